@@ -1,0 +1,215 @@
+// The PC as the shell sees it: a VGA card in text mode or in 640x480x16, the
+// mouse driver of interrupt 33h, the BIOS keyboard buffer, DOS files and
+// directories, the process and the clock. The host behind it (an SDL window
+// or nothing at all) stays out of sight; see backend.h inside this folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// ---------------------------------------------------------------------------
+// Process
+
+// Starts the machine: reads the NELVO_* environment, picks the back end and
+// loads the input script. Call once, first thing in main().
+void Start(int argc, char** argv);
+
+// Ends the process with an exit code, after writing NELVO_SHOT and closing the
+// window. Never returns.
+[[noreturn]] void End(int code);
+
+// The command tail: arguments joined by blanks, leading blanks removed, the
+// letters a-z turned into capitals, trailing blanks kept.
+std::string CommandLine();
+
+// An environment variable; empty when unset.
+std::string Environ(const std::string& name);
+
+// ---------------------------------------------------------------------------
+// Display, text mode: 80 x 25 cells
+
+void TextMode();                  // switch to text mode; clears the screen
+void TextColor(int fg, int bg);   // colours for what is printed next
+void ClearText();                 // fill the screen with blanks in the current colours
+void Print(const std::string& s); // at the cursor, wrapping and scrolling
+void PrintLine(const std::string& s);  // Print, then a line break
+std::string TextRow(int row);     // row 0..24 as text, trailing blanks removed
+
+// ---------------------------------------------------------------------------
+// Display, graphics mode: 640 x 480 in 16 colours, four bit planes
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kPlaneBytes = 38400;  // 80 bytes a row, 480 rows
+
+void GraphicsMode();  // switch to 640x480x16; clears to colour 0
+bool IsGraphicsMode();
+
+// Colour numbers use their low four bits, as the hardware does. Coordinates
+// outside the screen are clipped.
+void PSet(int x, int y, int colour);
+int Point(int x, int y);  // colour number, or -1 outside the screen
+
+// A line with a 16-bit dot pattern; its most significant bit governs the
+// first pixel, and the pattern repeats along the line.
+void Line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern = 0xFFFF);
+void Box(int x1, int y1, int x2, int y2, int colour);      // rectangle outline
+void FillBox(int x1, int y1, int x2, int y2, int colour);  // filled rectangle
+void Circle(int cx, int cy, int radius, int colour);        // outline
+// Flood fill from (x, y) with colour fill, bounded by pixels of colour border.
+void Paint(int x, int y, int fill, int border);
+
+// The graphics cursor used by Draw; Line, PSet and Circle leave it at their
+// last point, as the BASIC statements did.
+void MoveTo(int x, int y);
+int CursorX();
+int CursorY();
+
+// The graphics macro language: U D L R E F G H M B N A TA S C P. Rotation,
+// scale and colour persist between calls. Returns false when the string held
+// something the interpreter refused (such as X); what came before it is drawn.
+bool Draw(const std::string& macro);
+
+// A rectangular block of pixels, one colour number a byte, row by row.
+struct Block {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+// Copies (x1, y1)-(x2, y2), both corners included, into block.
+void GetBlock(int x1, int y1, int x2, int y2, Block& block);
+// Puts block back with its top-left corner at (x, y).
+void PutBlock(int x, int y, const Block& block);
+
+// VGA registers. Emulated: the graphics controller's read map select
+// (3CEh index 4, then 3CFh), the sequencer's map mask (3C4h index 2, then
+// 3C5h). Reading 3DAh gives bit 3 set during the vertical retrace: waiting for
+// it paces the program to the display frames.
+void OutPort(uint16_t port, uint8_t value);
+uint8_t InPort(uint16_t port);
+
+// Display memory at segment A000h, offsets 0..38399: reads come from the plane
+// of the read map select, writes go to every plane the map mask enables.
+uint8_t PeekVideo(uint16_t offset);
+void PokeVideo(uint16_t offset, uint8_t value);
+
+// The real-mode memory below the first 64 KB as far as the machine models it:
+// the interrupt vector table (0:0 to 0:3FFh) and the code the vectors point
+// to. Everything else reads 0.
+uint8_t PeekMemory(uint16_t segment, uint16_t offset);
+
+// ---------------------------------------------------------------------------
+// Mouse driver, interrupt 33h: functions 1 (show), 2 (hide), 3 (position and
+// buttons), 7 (horizontal range, CX..DX) and 8 (vertical range, CX..DX).
+
+struct MouseRegs {
+    int16_t ax = 0;
+    int16_t bx = 0;
+    int16_t cx = 0;
+    int16_t dx = 0;
+};
+// Raises interrupt 33h. Without a driver (NELVO_MOUSE=0) the vector is empty
+// and nothing happens; callers are expected to test the vector first.
+void MouseInterrupt(MouseRegs& regs);
+
+// ---------------------------------------------------------------------------
+// Keyboard, as the BIOS buffer gives it
+
+// One key without waiting: "" when none, one character, or byte 0 followed by
+// the scan-code character of an extended key (Up "H", Down "P", Left "K",
+// Right "M", Page Up "I", Page Down "Q", Home "G", End "O", Shift+Tab 15).
+std::string Inkey();
+
+// ---------------------------------------------------------------------------
+// Clock and random numbers
+
+float Timer();  // seconds since midnight, in steps of the 18.2 Hz tick
+int Day();      // day of the month, 1..31
+int Month();    // 1..12
+void Randomize(double seed);
+float Rnd();  // uniform in [0, 1)
+
+// ---------------------------------------------------------------------------
+// Files and directories, as a DOS namespace
+//
+// Drive letters map to host directories (NELVO_DRIVE_C .. NELVO_DRIVE_Z).
+// Paths use backslashes, are matched against host names without regard to
+// case and cannot leave their drive: ".." stops at the root. A path without a
+// drive is taken on the current drive, one without a leading backslash from
+// that drive's current directory.
+
+enum class FileMode { Input, Output, Append, Binary };
+
+// Opens a file. Binary creates a missing file and allows reading and writing
+// at a position. Returns a handle above 0, or 0 when the file cannot be opened
+// (unmapped drive, missing file or directory, a name with wildcards).
+int FileOpen(const std::string& path, FileMode mode);
+void FileClose(int handle);
+bool FileEof(int handle);
+long FileLength(int handle);  // -1 for a bad handle
+
+// Text input. A line ends at CR LF, at a lone CR or at a lone LF; the line end
+// is not stored. Returns false at the end of the file (line left empty).
+bool FileLineInput(int handle, std::string& line);
+// One item: items end at a comma or a line end; leading blanks are skipped;
+// an item that begins with a double quote runs to the next quote (or the line
+// end), the quotes are not part of it, and what follows the closing quote up
+// to the next comma or line end is skipped. Unquoted items lose trailing
+// blanks. Returns false when the end of the file came before any item.
+bool FileInputItem(int handle, std::string& item);
+// Text output: the text followed by CR LF.
+bool FilePrintLine(int handle, const std::string& text);
+
+// Raw bytes at sequential positions (Binary mode); position is 0-based.
+bool FileSeek(int handle, long position);
+long FileRead(int handle, void* data, long count);  // bytes read, 0 at end, -1 on error
+bool FileWrite(int handle, const void* data, long count);
+// Forces written data to the disk.
+bool FileFlush(int handle);
+
+// Deletes every file matching the pattern (* and ? in the last part only).
+// Returns the number deleted.
+int Kill(const std::string& pattern);
+// Directory search: the first file matching pattern, then each further match
+// on calls with an empty pattern; "" when there are no more. Names come in
+// upper case, sorted by name, without the directory.
+std::string Dir(const std::string& pattern);
+std::string DirNext();
+
+bool MkDir(const std::string& path);
+bool ChDir(const std::string& path);
+bool ChDrive(char letter);  // 'A'..'Z'
+char CurrentDrive();
+std::string CurDir();  // such as C:\NELVO
+// Replaces target by source in one atomic step; on failure both stay as
+// they were.
+bool ReplaceFile(const std::string& source, const std::string& target);
+bool DeleteFile(const std::string& path);
+bool FileExistsOnDisk(const std::string& path);  // a plain existence test, no side effects
+
+// The host file name of a DOS path, or "" when its drive is not mapped.
+// Existing parts are matched without regard to case; missing ones are kept
+// as written.
+std::string HostPath(const std::string& path);
+// The DOS path of a host path, or "" when no drive holds it.
+std::string DosPath(const std::string& hostPath);
+
+// Block save and load in the 7-byte-header format: FDh, segment, offset and
+// length (little-endian words), then the bytes. Segment A000h reads and writes
+// display memory through the read map select and the map mask.
+bool BSave(const std::string& path, uint16_t segment, uint16_t offset, uint16_t length);
+// Loads a block saved by BSave into the segment named in its header (or into
+// segment when it is not 0). Returns false when the file is missing, does not
+// begin with FDh, or is shorter than its header says (what it has is loaded).
+bool BLoad(const std::string& path, uint16_t segment = 0);
+
+// ---------------------------------------------------------------------------
+// Automation
+
+// Appends "x y colour font text" to NELVO_TEXTLOG, when it is set.
+void TextLog(int x, int y, int colour, int font, const std::string& text);
+
+}  // namespace pc
