@@ -1,0 +1,315 @@
+// Drive letters and their current directories, and how a DOS path lands on
+// the host: the drive's directory, then one host name for each part of the
+// path, matched without regard to case.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos_namespace.h"
+#include "machine.h"
+#include "platform.h"
+
+namespace pc {
+
+using detail::DosName;
+using detail::JoinHostPath;
+using detail::NoThrow;
+using detail::UpperAscii;
+
+namespace {
+
+struct Drive {
+    bool mapped = false;
+    std::string root;                  // absolute host directory, without a trailing slash
+    std::vector<std::string> current;  // the current directory: host names below root
+};
+
+}  // namespace
+
+static std::array<Drive, 26>& Drives() {
+    static std::array<Drive, 26> drives;
+    return drives;
+}
+
+static char& CurrentLetter() {
+    static char letter = 'C';
+    return letter;
+}
+
+static bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The drive of a letter, or nullptr when the letter names no mapped drive.
+static Drive* MappedDrive(char letter) {
+    letter = UpperAscii(letter);
+    if (letter < 'A' || letter > 'Z') return nullptr;
+    Drive& drive = Drives()[letter - 'A'];
+    return drive.mapped ? &drive : nullptr;
+}
+
+static std::vector<std::string> SplitHost(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        if (end > at) parts.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+// An absolute host path with "." and ".." worked out on the text alone and no
+// doubled or trailing slashes.
+static std::string LexicalHostPath(const std::string& absolute) {
+    std::vector<std::string> parts;
+    for (std::string& part : SplitHost(absolute)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+    std::string path;
+    for (const std::string& part : parts) path += "/" + part;
+    return path.empty() ? "/" : path;
+}
+
+static std::string HostWorkingDirectory() {
+    std::vector<char> buffer(PATH_MAX);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+static std::string RealHostPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return std::string();
+    std::string result = real;
+    std::free(real);
+    return result;
+}
+
+// The canonical form of a host path, as far as it exists: symbolic links in
+// the existing part are followed, so that paths compare with the drive roots.
+static std::string CanonicalHostPath(const std::string& path) {
+    std::string absolute = path[0] == '/' ? path : JoinHostPath(HostWorkingDirectory(), path);
+    std::string lexical = LexicalHostPath(absolute);
+    std::string real = RealHostPath(lexical);
+    if (!real.empty()) return real;
+    size_t slash = lexical.rfind('/');
+    std::string parent = RealHostPath(slash == 0 ? "/" : lexical.substr(0, slash));
+    if (parent.empty()) return lexical;
+    return JoinHostPath(parent, lexical.substr(slash + 1));
+}
+
+// Whether path lies in root (or is root); rest receives the parts below it.
+static bool InsideRoot(const std::string& root, const std::string& path,
+                       std::vector<std::string>& rest) {
+    if (root == "/") {
+        rest = SplitHost(path);
+        return true;
+    }
+    if (path.compare(0, root.size(), root) != 0) return false;
+    if (path.size() > root.size() && path[root.size()] != '/') return false;
+    rest = SplitHost(path.substr(root.size()));
+    return true;
+}
+
+// The mapped drive holding a canonical host path; the deepest root wins, so a
+// drive mapped inside another one takes what lies in it.
+static char DriveHolding(const std::string& path, std::vector<std::string>& rest) {
+    char found = 0;
+    size_t foundLength = 0;
+    for (int i = 0; i < 26; ++i) {
+        const Drive& drive = Drives()[i];
+        std::vector<std::string> below;
+        if (!drive.mapped || !InsideRoot(drive.root, path, below)) continue;
+        if (found && drive.root.size() <= foundLength) continue;
+        found = static_cast<char>('A' + i);
+        foundLength = drive.root.size();
+        rest = std::move(below);
+    }
+    return found;
+}
+
+static bool SameIgnoringCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size(); ++i) {
+        if (b[i] == '\0' || UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    }
+    return b[i] == '\0';
+}
+
+// The host name in dir that stands for name: name itself when it exists as
+// written, else the first (in byte order) that differs from it in case only,
+// else name as written. found tells whether anything exists under that name.
+static std::string MatchHostName(const std::string& dir, const std::string& name, bool& found) {
+    struct stat st;
+    found = lstat(JoinHostPath(dir, name).c_str(), &st) == 0;
+    if (found) return name;
+    std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.c_str()), closedir);
+    if (!stream) return name;
+    std::string best;
+    while (const dirent* entry = readdir(stream.get())) {
+        const char* host = entry->d_name;
+        if (std::strcmp(host, ".") == 0 || std::strcmp(host, "..") == 0) continue;
+        if (!SameIgnoringCase(name, host)) continue;
+        if (!found || std::strcmp(host, best.c_str()) < 0) best = host;
+        found = true;
+    }
+    return found ? best : name;
+}
+
+namespace detail {
+
+bool ResolveDosPath(const std::string& path, DosName& name) {
+    name = DosName();
+    if (path.find('\0') != std::string::npos) return false;
+
+    std::string text = path;
+    for (char& c : text) {
+        if (c == '/') c = '\\';
+    }
+    char letter = CurrentLetter();
+    size_t at = 0;
+    if (text.size() >= 2 && text[1] == ':' && IsAsciiLetter(text[0])) {
+        letter = UpperAscii(text[0]);
+        at = 2;
+    }
+    const Drive* drive = MappedDrive(letter);
+    if (!drive) return false;
+
+    name.drive = letter;
+    name.wildcards = text.find_first_of("*?", at) != std::string::npos;
+    name.endsWithSeparator = text.size() > at && text.back() == '\\';
+
+    // The parts of the path, with "." and ".." worked out; ".." stops at the root.
+    std::vector<std::string> parts;
+    if (at >= text.size() || text[at] != '\\') parts = drive->current;
+    while (at <= text.size()) {
+        size_t end = text.find('\\', at);
+        if (end == std::string::npos) end = text.size();
+        std::string part = text.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+
+    // Each part becomes the host name it matches; below a missing part
+    // nothing can match, and the rest is kept as written.
+    std::string host = drive->root;
+    bool found = true;
+    for (std::string& part : parts) {
+        if (found) part = MatchHostName(host, part, found);
+        host = JoinHostPath(host, part);
+    }
+    name.parts = std::move(parts);
+    name.host = std::move(host);
+    return true;
+}
+
+void InitFiles() {
+    NoThrow(0, [] {
+        std::string cwd = HostWorkingDirectory();
+        for (int i = 0; i < 26; ++i) {
+            Drive& drive = Drives()[i];
+            drive = Drive();
+            std::string variable = "NELVO_DRIVE_";
+            variable += static_cast<char>('A' + i);
+            const char* value = std::getenv(variable.c_str());
+            if (!value || !*value) continue;
+            drive.mapped = true;
+            drive.root = CanonicalHostPath(value);
+        }
+
+        // The host's working directory, when a drive holds it; else the root
+        // of C:, or of the first mapped drive when C: is not mapped.
+        std::vector<std::string> below;
+        char letter = DriveHolding(cwd, below);  // getcwd gives the canonical path
+        if (letter) {
+            Drives()[letter - 'A'].current = below;
+        } else if (!MappedDrive('C')) {
+            for (char c = 'A'; c <= 'Z' && !letter; ++c) {
+                if (MappedDrive(c)) letter = c;
+            }
+        }
+        CurrentLetter() = letter ? letter : 'C';
+        return 0;
+    });
+}
+
+}  // namespace detail
+
+std::string HostPath(const std::string& path) {
+    return NoThrow(std::string(), [&] {
+        DosName name;
+        return detail::ResolveDosPath(path, name) ? name.host : std::string();
+    });
+}
+
+std::string DosPath(const std::string& hostPath) {
+    return NoThrow(std::string(), [&] {
+        if (hostPath.empty() || hostPath.find('\0') != std::string::npos) return std::string();
+        std::vector<std::string> rest;
+        char letter = DriveHolding(CanonicalHostPath(hostPath), rest);
+        if (!letter) return std::string();
+        std::string dos = std::string(1, letter) + ":\\";
+        for (size_t i = 0; i < rest.size(); ++i) {
+            // A host name with a backslash in it has no DOS spelling.
+            if (rest[i].find('\\') != std::string::npos) return std::string();
+            if (i > 0) dos += '\\';
+            dos += rest[i];
+        }
+        return dos;
+    });
+}
+
+bool ChDir(const std::string& path) {
+    return NoThrow(false, [&] {
+        DosName name;
+        if (path.empty() || !detail::ResolveDosPath(path, name) || name.wildcards) return false;
+        struct stat st;
+        if (stat(name.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        Drives()[name.drive - 'A'].current = std::move(name.parts);
+        return true;
+    });
+}
+
+bool ChDrive(char letter) {
+    if (!MappedDrive(letter)) return false;
+    CurrentLetter() = UpperAscii(letter);
+    return true;
+}
+
+char CurrentDrive() { return CurrentLetter(); }
+
+std::string CurDir() {
+    return NoThrow(std::string(), [] {
+        std::string dir = std::string(1, CurrentLetter()) + ":\\";
+        const Drive* drive = MappedDrive(CurrentLetter());
+        if (!drive) return dir;
+        for (size_t i = 0; i < drive->current.size(); ++i) {
+            if (i > 0) dir += '\\';
+            dir += UpperAscii(drive->current[i]);
+        }
+        return dir;
+    });
+}
+
+}  // namespace pc

@@ -1,0 +1,55 @@
+// What the files of the DOS namespace (drives, open files, directory
+// operations, block images) share. For the files of this folder only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pc::detail {
+
+// A DOS path as it lands on the host.
+struct DosName {
+    char drive = 0;                  // 'A'..'Z'
+    std::vector<std::string> parts;  // host names below the drive root
+    std::string host;                // the full host path
+    bool wildcards = false;          // the path holds * or ?
+    bool endsWithSeparator = false;  // written as a directory: "C:\DATA\"
+};
+
+// Resolves a DOS path. False when its drive is not mapped or the path cannot
+// name a host file at all (a NUL byte in it).
+bool ResolveDosPath(const std::string& path, DosName& name);
+
+// dir + "/" + name, without doubling the slash of the host root.
+inline std::string JoinHostPath(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+// The ASCII letters turned into capitals; other bytes stay as they are.
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline std::string UpperAscii(std::string s) {
+    for (char& c : s) c = UpperAscii(c);
+    return s;
+}
+
+// Writes out what the open files still hold in their buffers, so that the
+// disk sees every byte written so far (used before files are renamed).
+void WriteOutFileBuffers();
+
+// Closes a handle as FileClose does; false when some of the bytes written
+// through it never reached the file.
+bool CloseFileChecked(int handle);
+
+// Runs body and gives fallback instead of any exception it throws: the
+// routines of the namespace never throw (in practice only allocations can).
+template <typename T, typename Body>
+T NoThrow(T fallback, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+}  // namespace pc::detail
