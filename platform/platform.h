@@ -28,6 +28,10 @@ std::string CommandLine();
 // An environment variable; empty when unset.
 std::string Environ(const std::string& name);
 
+// What closing the window does: the routine runs at the program's next poll
+// and must end the process. Without one, closing ends it with exit code 1.
+void OnWindowClose(void (*routine)());
+
 // ---------------------------------------------------------------------------
 // Display, text mode: 80 x 25 cells
 

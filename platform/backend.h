@@ -1,0 +1,93 @@
+// The seam between the emulated PC and the host. A back end shows the picture
+// and delivers the host's input; the machine's routines call the hub below on
+// every poll, and the hub paces the program, runs the input script and
+// decides when to present.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc::detail {
+
+// Input as the host reports it, before the mouse driver and the BIOS see it.
+void HostKey(const std::string& key);  // one character, or "\0" + scan character
+void HostMouseMove(int x, int y);      // absolute screen coordinates
+void HostMouseButtons(int buttons);    // bit 0 left, bit 1 right
+void HostCloseRequest();               // the window was closed
+void NoteHostInput();                  // something new came from the host
+
+class Backend {
+   public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+    // Reads the host's pending input and hands it to the Host* routines.
+    virtual void Pump() = 0;
+    // Shows the current picture (planes or text screen, pointer on top).
+    virtual void Present() = 0;
+    // Waits until host input arrives or the time has passed.
+    virtual void Idle(double seconds) = 0;
+    // Seconds since the machine started. The headless clock is virtual.
+    virtual double Elapsed() = 0;
+    // Lets virtual time pass (a no-op where time is real).
+    virtual void Advance(double seconds) = 0;
+    // Sleeps until Elapsed() reaches the given value.
+    virtual void SleepUntil(double elapsed) = 0;
+    // The driver moved the pointer by itself: the host pointer follows.
+    virtual void WarpPointer(int x, int y) = 0;
+    virtual bool IsVirtualTime() const = 0;
+};
+
+// Nullptr when no window can be opened.
+Backend* OpenSdlBackend();
+Backend* OpenHeadlessBackend();
+
+Backend& CurrentBackend();
+// Start() allows a window; without it (unit tests) the machine stays headless.
+void AllowWindow();
+
+// The kinds of poll the machine's routines report.
+enum class Poll { Key, Mouse, Timer, Retrace, Draw };
+
+// Called by Inkey, the mouse driver, Timer and the retrace port. Runs the
+// script, pumps host input, presents and keeps an idle program from burning
+// a core.
+void OnPoll(Poll kind);
+uint64_t PollCount();  // polls so far
+// Presents when the picture changed (and a frame has passed, unless now).
+void PresentIfChanged(bool now);
+
+// Mouse driver state the back ends draw from.
+struct PointerState {
+    int x = 320;
+    int y = 240;
+    int buttons = 0;
+    bool visible = false;
+};
+PointerState Pointer();
+
+// Keyboard and script bookkeeping.
+bool KeyBufferEmpty();
+void KeyConsumedByProgram(bool gotKey);  // Inkey reports what it found
+
+// The script player (script_player.cpp).
+bool ScriptLoad();  // reads NELVO_SCRIPT; exits with code 2 on a bad step
+void ScriptPoll(Poll kind);
+void ScriptSave();  // keeps the position in NELVO_SCRIPT_POS
+bool ScriptActive();
+bool ScriptFinished();
+bool ScriptProgressed();  // true once after a step was applied
+
+// Screenshots (screenshot.cpp).
+bool WriteScreenPng(const std::string& hostFile, bool withPointer);
+bool WriteTextScreen(const std::string& hostFile);
+void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer);
+
+// Clock (clock.cpp).
+double ClockSecondsSinceEpoch();  // local time, seconds
+void ClockStartAt(double localEpochSeconds);
+void ClockInit();
+
+// Monotonic count of every change to what the screen shows.
+uint64_t PictureVersion();
+
+}  // namespace pc::detail

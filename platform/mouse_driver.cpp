@@ -1,0 +1,142 @@
+// The mouse driver behind interrupt 33h, and the low memory that tells
+// whether one is loaded.
+#include <algorithm>
+
+#include "backend.h"
+#include "platform.h"
+
+namespace pc {
+
+namespace {
+
+// Where the interrupt 33h vector points when a driver is loaded, and where a
+// lone IRET sits for NELVO_MOUSE=iret.
+constexpr uint16_t kDriverSegment = 0xC800;
+constexpr uint16_t kDriverOffset = 0x0010;
+constexpr uint8_t kPushBp = 0x55;
+constexpr uint8_t kIret = 0xCF;
+
+enum class DriverKind { Present, Absent, DummyHandler };
+
+struct Driver {
+    bool initialised = false;
+    DriverKind kind = DriverKind::Present;
+    int visibility = -1;  // 0 is visible; hides count down, shows back up to 0
+    int x = 320;
+    int y = 240;
+    int buttons = 0;
+    int minX = 0, maxX = 639, minY = 0, maxY = 479;
+};
+
+Driver& State() {
+    static Driver d;
+    if (!d.initialised) {
+        d.initialised = true;
+        std::string setting = Environ("NELVO_MOUSE");
+        if (setting == "0") d.kind = DriverKind::Absent;
+        if (setting == "iret") d.kind = DriverKind::DummyHandler;
+    }
+    return d;
+}
+
+void Confine(Driver& d) {
+    int x = std::clamp(d.x, d.minX, d.maxX);
+    int y = std::clamp(d.y, d.minY, d.maxY);
+    if (x != d.x || y != d.y) {
+        d.x = x;
+        d.y = y;
+        detail::CurrentBackend().WarpPointer(x, y);
+    }
+}
+
+}  // namespace
+
+void MouseInterrupt(MouseRegs& regs) {
+    Driver& d = State();
+    if (d.kind != DriverKind::Present) return;
+    switch (regs.ax) {
+        case 0:  // reset
+            d.visibility = -1;
+            d.minX = 0, d.maxX = 639, d.minY = 0, d.maxY = 479;
+            regs.ax = -1;
+            regs.bx = 2;
+            break;
+        case 1:
+            if (d.visibility < 0) ++d.visibility;
+            break;
+        case 2:
+            --d.visibility;
+            break;
+        case 3:
+            detail::OnPoll(detail::Poll::Mouse);
+            regs.bx = static_cast<int16_t>(d.buttons);
+            regs.cx = static_cast<int16_t>(d.x);
+            regs.dx = static_cast<int16_t>(d.y);
+            break;
+        case 4:
+            d.x = regs.cx;
+            d.y = regs.dx;
+            d.x = std::clamp(d.x, d.minX, d.maxX);
+            d.y = std::clamp(d.y, d.minY, d.maxY);
+            detail::CurrentBackend().WarpPointer(d.x, d.y);
+            break;
+        case 7:
+            d.minX = std::min(regs.cx, regs.dx);
+            d.maxX = std::max(regs.cx, regs.dx);
+            Confine(d);
+            break;
+        case 8:
+            d.minY = std::min(regs.cx, regs.dx);
+            d.maxY = std::max(regs.cx, regs.dx);
+            Confine(d);
+            break;
+        default:
+            break;
+    }
+}
+
+uint8_t PeekMemory(uint16_t segment, uint16_t offset) {
+    const Driver& d = State();
+    uint32_t address = (static_cast<uint32_t>(segment) << 4) + offset;
+    constexpr uint32_t kVector = 0x33 * 4;
+    uint16_t seg = d.kind == DriverKind::Absent ? 0 : kDriverSegment;
+    uint16_t off = d.kind == DriverKind::Absent ? 0 : kDriverOffset;
+    if (address >= kVector && address < kVector + 4) {
+        uint8_t bytes[4] = {static_cast<uint8_t>(off), static_cast<uint8_t>(off >> 8),
+                            static_cast<uint8_t>(seg), static_cast<uint8_t>(seg >> 8)};
+        return bytes[address - kVector];
+    }
+    if (d.kind != DriverKind::Absent &&
+        address == (static_cast<uint32_t>(kDriverSegment) << 4) + kDriverOffset) {
+        return d.kind == DriverKind::DummyHandler ? kIret : kPushBp;
+    }
+    return 0;
+}
+
+namespace detail {
+
+void HostMouseMove(int x, int y) {
+    Driver& d = State();
+    d.x = std::clamp(x, d.minX, d.maxX);
+    d.y = std::clamp(y, d.minY, d.maxY);
+    NoteHostInput();
+}
+
+void HostMouseButtons(int buttons) {
+    State().buttons = buttons & 3;
+    NoteHostInput();
+}
+
+PointerState Pointer() {
+    const Driver& d = State();
+    PointerState p;
+    p.x = d.x;
+    p.y = d.y;
+    p.buttons = d.buttons;
+    p.visible = d.kind == DriverKind::Present && d.visibility == 0;
+    return p;
+}
+
+}  // namespace detail
+
+}  // namespace pc

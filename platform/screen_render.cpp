@@ -1,0 +1,82 @@
+// Turns the machine's screen into host pixels: the planes through the VGA
+// palette, or the text screen through the 8x16 character font, with the
+// mouse pointer on top.
+#include <cstring>
+
+#include "backend.h"
+#include "machine.h"
+#include "platform.h"
+
+namespace pc::detail {
+
+namespace {
+
+#include "text_font.inc"
+
+// The standard palette of the 16-colour mode, six bits a channel widened to
+// eight.
+constexpr uint32_t Rgb(int r, int g, int b) {
+    return 0xFF000000u | static_cast<uint32_t>((r * 255 + 31) / 63) << 16 |
+           static_cast<uint32_t>((g * 255 + 31) / 63) << 8 | static_cast<uint32_t>((b * 255 + 31) / 63);
+}
+constexpr uint32_t kPalette[16] = {
+    Rgb(0, 0, 0),    Rgb(0, 0, 42),   Rgb(0, 42, 0),   Rgb(0, 42, 42),
+    Rgb(42, 0, 0),   Rgb(42, 0, 42),  Rgb(42, 21, 0),  Rgb(42, 42, 42),
+    Rgb(21, 21, 21), Rgb(21, 21, 63), Rgb(21, 63, 21), Rgb(21, 63, 63),
+    Rgb(63, 21, 21), Rgb(63, 21, 63), Rgb(63, 63, 21), Rgb(63, 63, 63),
+};
+
+// The classic arrow: B black edge, W white face.
+constexpr const char* kArrow[] = {
+    "B...........", "BB..........", "BWB.........", "BWWB........", "BWWWB.......",
+    "BWWWWB......", "BWWWWWB.....", "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..",
+    "BWWWWWWWWWB.", "BWWWWWWBBBBB", "BWWWBWWB....", "BWWBBWWB....", "BWB..BWWB...",
+    "BB...BWWB...", "B.....BWWB..", "......BWWB..", ".......BB...",
+};
+
+void DrawPointer(uint32_t* pixels, int width, int height) {
+    PointerState p = Pointer();
+    if (!p.visible) return;
+    for (int row = 0; row < static_cast<int>(sizeof(kArrow) / sizeof(kArrow[0])); ++row) {
+        for (int col = 0; kArrow[row][col]; ++col) {
+            int x = p.x + col, y = p.y + row;
+            if (x < 0 || y < 0 || x >= width || y >= height) continue;
+            char c = kArrow[row][col];
+            if (c == 'B') pixels[y * width + x] = kPalette[0];
+            if (c == 'W') pixels[y * width + x] = kPalette[15];
+        }
+    }
+}
+
+}  // namespace
+
+uint32_t PaletteColour(int colour) { return kPalette[colour & 15]; }
+
+void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer) {
+    const VgaState& v = Vga();
+    if (v.graphics) {
+        width = kScreenWidth;
+        height = kScreenHeight;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) pixels[y * width + x] = kPalette[PixelAt(v, x, y)];
+        }
+        if (withPointer) DrawPointer(pixels, width, height);
+        return;
+    }
+    const TextState& t = Text();
+    width = 640;
+    height = 400;
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 80; ++col) {
+            const unsigned char* glyph = kTextFont[t.chars[row][col]];
+            uint32_t fg = kPalette[t.attrs[row][col] & 15];
+            uint32_t bg = kPalette[(t.attrs[row][col] >> 4) & 7];
+            for (int line = 0; line < 16; ++line) {
+                uint32_t* out = pixels + (row * 16 + line) * width + col * 8;
+                for (int bit = 0; bit < 8; ++bit) out[bit] = (glyph[line] & (0x80 >> bit)) ? fg : bg;
+            }
+        }
+    }
+}
+
+}  // namespace pc::detail

@@ -1,0 +1,338 @@
+// NELVO_SCRIPT: input from a file, one step a line, fed to the program at the
+// pace it takes it. A key counts as taken once the program has read it and
+// then found the buffer empty; a pointer or button change once the program has
+// polled the mouse (or, without a driver, the keyboard) several times since.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "backend.h"
+#include "platform.h"
+
+namespace pc::detail {
+
+namespace {
+
+constexpr int kPollsPerPointerStep = 64;
+
+enum class Kind { Key, Move, Buttons, Wait, Shot, Text };
+
+struct Action {
+    Kind kind;
+    std::string key;  // Key: the bytes the BIOS gives
+    int x = 0, y = 0;
+    int buttons = 0;
+    double seconds = 0;
+    std::string file;  // Shot, Text: host path
+    int line = 0;
+};
+
+struct Player {
+    bool active = false;
+    std::vector<Action> actions;
+    size_t next = 0;       // first action not yet applied
+    bool pending = false;  // actions[next - 1] applied and not yet taken
+    bool keyRead = false;
+    int polls = 0;
+    double waitUntil = 0;
+    bool progressed = false;
+    // The host mouse as the script left it.
+    int mouseX = 320, mouseY = 240, mouseButtons = 0;
+    std::string posFile;
+};
+
+Player g_player;
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return std::string();
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+bool NamedKey(const std::string& name, std::string& key) {
+    struct Named {
+        const char* name;
+        const char* bytes;
+        size_t size;
+    };
+    static const Named kNames[] = {
+        {"enter", "\r", 1},      {"esc", "\x1b", 1},     {"tab", "\t", 1},
+        {"shifttab", "\0\x0f", 2}, {"backspace", "\b", 1}, {"space", " ", 1},
+        {"up", "\0H", 2},        {"down", "\0P", 2},     {"left", "\0K", 2},
+        {"right", "\0M", 2},     {"pgup", "\0I", 2},     {"pgdn", "\0Q", 2},
+        {"home", "\0G", 2},      {"end", "\0O", 2},      {"del", "\0S", 2},
+    };
+    if (name.size() == 1) {
+        key = name;
+        return true;
+    }
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const Named& n : kNames) {
+        if (lower == n.name) {
+            key.assign(n.bytes, n.size);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseButtons(const std::string& word, int& buttons) {
+    if (word.empty() || word == "left") buttons = 1;
+    else if (word == "right") buttons = 2;
+    else if (word == "both") buttons = 3;
+    else return false;
+    return true;
+}
+
+bool ParseInt(const std::string& word, int& value) {
+    char* end = nullptr;
+    long v = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end || v < -100000 || v > 100000) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+std::string ResolveFile(const std::string& name, const std::string& scriptDir) {
+    if (name.empty() || name[0] == '/') return name;
+    return scriptDir + name;
+}
+
+// Parses one line into actions; returns an error text, or "" when fine.
+std::string ParseLine(const std::string& raw, int lineNo, const std::string& scriptDir,
+                      std::vector<Action>& out) {
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') return std::string();
+    size_t space = trimmed.find(' ');
+    std::string verb = trimmed.substr(0, space);
+    std::string rest = space == std::string::npos ? std::string() : trimmed.substr(space + 1);
+    if (verb == "type") {
+        // Everything after the one blank that follows the verb, as typed.
+        size_t at = line.find_first_not_of(" \t") + 4;
+        std::string text = at < line.size() ? line.substr(at + 1) : std::string();
+        for (char c : text) out.push_back(Action{Kind::Key, std::string(1, c), 0, 0, 0, 0, "", lineNo});
+        return std::string();
+    }
+    // Other steps may carry a comment after their words.
+    size_t hash = rest.find(" #");
+    if (hash != std::string::npos) rest = rest.substr(0, hash);
+    std::istringstream words(rest);
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+
+    Action a{Kind::Key, "", 0, 0, 0, 0, "", lineNo};
+    if (verb == "key") {
+        std::string name = Trim(rest);
+        if (!NamedKey(name, a.key)) return "unknown key '" + name + "'";
+        out.push_back(a);
+    } else if (verb == "move" || verb == "click") {
+        int x, y;
+        size_t wanted = verb == "move" ? 2 : 3;
+        if (args.size() < 2 || args.size() > wanted || !ParseInt(args[0], x) ||
+            !ParseInt(args[1], y)) {
+            return verb + " needs X Y";
+        }
+        a.kind = Kind::Move;
+        a.x = x;
+        a.y = y;
+        out.push_back(a);
+        if (verb == "click") {
+            Action press = a;
+            press.kind = Kind::Buttons;
+            if (!ParseButtons(args.size() == 3 ? args[2] : "", press.buttons)) {
+                return "unknown button '" + args[2] + "'";
+            }
+            out.push_back(press);
+            Action release = a;
+            release.kind = Kind::Buttons;
+            release.buttons = 0;
+            out.push_back(release);
+        }
+    } else if (verb == "press") {
+        a.kind = Kind::Buttons;
+        if (args.size() > 1 || !ParseButtons(args.empty() ? "" : args[0], a.buttons)) {
+            return "press takes left, right or both";
+        }
+        out.push_back(a);
+    } else if (verb == "release") {
+        if (!args.empty()) return "release takes nothing";
+        a.kind = Kind::Buttons;
+        out.push_back(a);
+    } else if (verb == "wait") {
+        char* end = nullptr;
+        a.seconds = args.size() == 1 ? std::strtod(args[0].c_str(), &end) : -1;
+        if (args.size() != 1 || *end || !(a.seconds >= 0) || a.seconds > 86400) {
+            return "wait needs SECONDS";
+        }
+        a.kind = Kind::Wait;
+        out.push_back(a);
+    } else if (verb == "shot" || verb == "text") {
+        if (args.size() != 1) return verb + " needs FILE";
+        a.kind = verb == "shot" ? Kind::Shot : Kind::Text;
+        a.file = ResolveFile(args[0], scriptDir);
+        out.push_back(a);
+    } else {
+        return "unknown step '" + verb + "'";
+    }
+    return std::string();
+}
+
+void ReadPosition(Player& p) {
+    std::ifstream in(p.posFile);
+    if (!in) return;
+    size_t next = 0;
+    int x = 0, y = 0, buttons = 0;
+    double clock = 0;
+    std::string word;
+    if (!(in >> word >> next) || word != "action") return;
+    if (in >> word >> x >> y >> buttons && word == "mouse") {
+        p.mouseX = x;
+        p.mouseY = y;
+        p.mouseButtons = buttons;
+    }
+    if (in >> word >> clock && word == "clock" && CurrentBackend().IsVirtualTime()) {
+        ClockStartAt(clock);
+    }
+    p.next = next <= p.actions.size() ? next : p.actions.size();
+}
+
+void Apply(Player& p, const Action& a) {
+    p.pending = true;
+    p.keyRead = false;
+    p.polls = 0;
+    p.progressed = true;
+    switch (a.kind) {
+        case Kind::Key:
+            HostKey(a.key);
+            break;
+        case Kind::Move:
+            p.mouseX = a.x;
+            p.mouseY = a.y;
+            HostMouseMove(a.x, a.y);
+            break;
+        case Kind::Buttons:
+            p.mouseButtons = a.buttons;
+            HostMouseButtons(a.buttons);
+            break;
+        case Kind::Wait:
+            p.waitUntil = CurrentBackend().Elapsed() + a.seconds;
+            break;
+        case Kind::Shot:
+            if (!WriteScreenPng(a.file, true)) {
+                std::fprintf(stderr, "script line %d: cannot write %s\n", a.line, a.file.c_str());
+            }
+            p.pending = false;
+            break;
+        case Kind::Text:
+            if (!WriteTextScreen(a.file)) {
+                std::fprintf(stderr, "script line %d: cannot write %s\n", a.line, a.file.c_str());
+            }
+            p.pending = false;
+            break;
+    }
+}
+
+bool Taken(Player& p, const Action& a) {
+    switch (a.kind) {
+        case Kind::Key:
+            return false;  // settled by KeyConsumedByProgram
+        case Kind::Move:
+        case Kind::Buttons:
+            return p.polls >= kPollsPerPointerStep;
+        case Kind::Wait:
+            return CurrentBackend().Elapsed() >= p.waitUntil;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+bool ScriptLoad() {
+    Player& p = g_player;
+    std::string name = Environ("NELVO_SCRIPT");
+    if (name.empty()) {
+        // A run without a window and without a script has nobody at it: it
+        // ends once the program waits for input with nothing left to give.
+        p.active = Environ("NELVO_VIDEO") == "headless" ||
+                   (Environ("DISPLAY").empty() && Environ("WAYLAND_DISPLAY").empty() &&
+                    Environ("SDL_VIDEODRIVER").empty());
+        return true;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "NELVO_SCRIPT: cannot read %s\n", name.c_str());
+        std::exit(2);
+    }
+    size_t slash = name.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string error = ParseLine(line, lineNo, dir, p.actions);
+        if (!error.empty()) {
+            std::fprintf(stderr, "script line %d: %s\n", lineNo, error.c_str());
+            std::exit(2);
+        }
+    }
+    p.active = true;
+    p.posFile = Environ("NELVO_SCRIPT_POS");
+    if (!p.posFile.empty()) ReadPosition(p);
+    HostMouseMove(p.mouseX, p.mouseY);
+    HostMouseButtons(p.mouseButtons);
+    return true;
+}
+
+void ScriptPoll(Poll kind) {
+    Player& p = g_player;
+    if (!p.active) return;
+    if (p.pending) {
+        const Action& current = p.actions[p.next - 1];
+        bool counts = kind == Poll::Mouse || (kind == Poll::Key && current.kind != Kind::Key);
+        if (counts) ++p.polls;
+        if (!Taken(p, current)) return;
+        p.pending = false;
+    }
+    while (!p.pending && p.next < p.actions.size()) Apply(p, p.actions[p.next++]);
+}
+
+void KeyConsumedByProgram(bool gotKey) {
+    Player& p = g_player;
+    if (!p.active || !p.pending || p.actions[p.next - 1].kind != Kind::Key) return;
+    if (gotKey) {
+        p.keyRead = true;
+    } else if (p.keyRead || KeyBufferEmpty()) {
+        // Read, or dropped by a full buffer: either way the program had it.
+        p.pending = false;
+    }
+}
+
+bool ScriptActive() { return g_player.active; }
+
+bool ScriptFinished() { return !g_player.pending && g_player.next >= g_player.actions.size(); }
+
+bool ScriptProgressed() {
+    bool progressed = g_player.progressed;
+    g_player.progressed = false;
+    return progressed;
+}
+
+void ScriptSave() {
+    const Player& p = g_player;
+    if (!p.active || p.posFile.empty()) return;
+    std::FILE* out = std::fopen(p.posFile.c_str(), "w");
+    if (!out) return;
+    // An applied step counts as taken: what the program had not read yet is
+    // lost with it, as keys typed ahead of a program that ends are.
+    std::fprintf(out, "action %zu\nmouse %d %d %d\nclock %.6f\n", p.next, p.mouseX, p.mouseY,
+                 p.mouseButtons, ClockSecondsSinceEpoch());
+    std::fclose(out);
+}
+
+}  // namespace pc::detail

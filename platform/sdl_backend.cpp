@@ -1,0 +1,231 @@
+// A real window through SDL2: the screen scaled by a whole factor, the
+// host's keyboard and mouse as the BIOS and the mouse driver, real time.
+#include <SDL.h>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include "backend.h"
+#include "machine.h"
+#include "platform.h"
+
+namespace pc::detail {
+
+namespace {
+
+double MonotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+constexpr uint64_t kPollsPerButtonState = 32;
+
+std::string ExtendedKey(char scan) { return std::string(1, '\0') + scan; }
+
+class SdlBackend final : public Backend {
+   public:
+    bool Open() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        int scale = 1;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) <= usable.h - 40) ++scale;
+        }
+        window_ = SDL_CreateWindow("Nelvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+        if (!window_) return Fail();
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) return Fail();
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, 640, 480);
+        if (!texture_) return Fail();
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_StartTextInput();
+        start_ = MonotonicSeconds();
+        pixels_.resize(640 * 480);
+        return true;
+    }
+
+    const char* Name() const override { return "sdl"; }
+
+    void Pump() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+        // A press and its release can arrive in one batch; the program gets
+        // to see each state for a while before the next one.
+        if (!pendingButtons_.empty() && PollCount() - buttonsShownAt_ >= kPollsPerButtonState) {
+            HostMouseButtons(pendingButtons_.front());
+            pendingButtons_.erase(pendingButtons_.begin());
+            buttonsShownAt_ = PollCount();
+        }
+        if (exposed_) {
+            exposed_ = false;
+            Present();
+        }
+    }
+
+    void Present() override {
+        int width = 0, height = 0;
+        RenderRgb(pixels_.data(), width, height, true);
+        if (width != logicalW_ || height != logicalH_) {
+            logicalW_ = width;
+            logicalH_ = height;
+            SDL_RenderSetLogicalSize(renderer_, width, height);
+        }
+        SDL_Rect area{0, 0, width, height};
+        SDL_UpdateTexture(texture_, &area, pixels_.data(), width * 4);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, &area, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void Idle(double seconds) override {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
+    }
+
+    double Elapsed() override { return MonotonicSeconds() - start_; }
+
+    void Advance(double) override {}
+
+    void SleepUntil(double elapsed) override {
+        for (;;) {
+            double left = elapsed - Elapsed();
+            if (left <= 0) return;
+            Pump();
+            double step = std::min(left, 0.01);
+            timespec ts{static_cast<time_t>(step), static_cast<long>((step - static_cast<time_t>(step)) * 1e9)};
+            nanosleep(&ts, nullptr);
+        }
+    }
+
+    void WarpPointer(int x, int y) override {
+        if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
+        int wx = 0, wy = 0;
+        SDL_RenderLogicalToWindow(renderer_, x + 0.5f, y + 0.5f, &wx, &wy);
+        SDL_WarpMouseInWindow(window_, wx, wy);
+    }
+
+    bool IsVirtualTime() const override { return false; }
+
+   private:
+    bool Fail() {
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        renderer_ = nullptr;
+        window_ = nullptr;
+        SDL_Quit();
+        return false;
+    }
+
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                HostCloseRequest();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    exposed_ = true;
+                }
+                break;
+            case SDL_TEXTINPUT:
+                for (const char* c = e.text.text; *c; ++c) {
+                    if (*c >= 32 && *c <= 126) HostKey(std::string(1, *c));
+                }
+                break;
+            case SDL_KEYDOWN:
+                Key(e.key.keysym);
+                break;
+            case SDL_MOUSEMOTION:
+                HostMouseMove(std::clamp(e.motion.x, 0, 639), std::clamp(e.motion.y, 0, 479));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                          : e.button.button == SDL_BUTTON_RIGHT ? 2
+                                                                 : 0;
+                if (!bit) break;
+                buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+                HostMouseMove(std::clamp(e.button.x, 0, 639), std::clamp(e.button.y, 0, 479));
+                pendingButtons_.push_back(buttons_);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    void Key(const SDL_Keysym& k) {
+        bool shift = k.mod & KMOD_SHIFT;
+        bool numLock = k.mod & KMOD_NUM;
+        if (k.sym == SDLK_F11 || (k.sym == SDLK_RETURN && (k.mod & KMOD_ALT))) {
+            fullscreen_ = !fullscreen_;
+            SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            return;
+        }
+        switch (k.sym) {
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: HostKey("\r"); return;
+            case SDLK_ESCAPE: HostKey("\x1b"); return;
+            case SDLK_TAB: HostKey(shift ? ExtendedKey('\x0f') : "\t"); return;
+            case SDLK_BACKSPACE: HostKey("\b"); return;
+            case SDLK_UP: HostKey(ExtendedKey('H')); return;
+            case SDLK_DOWN: HostKey(ExtendedKey('P')); return;
+            case SDLK_LEFT: HostKey(ExtendedKey('K')); return;
+            case SDLK_RIGHT: HostKey(ExtendedKey('M')); return;
+            case SDLK_PAGEUP: HostKey(ExtendedKey('I')); return;
+            case SDLK_PAGEDOWN: HostKey(ExtendedKey('Q')); return;
+            case SDLK_HOME: HostKey(ExtendedKey('G')); return;
+            case SDLK_END: HostKey(ExtendedKey('O')); return;
+            case SDLK_INSERT: HostKey(ExtendedKey('R')); return;
+            case SDLK_DELETE: HostKey(ExtendedKey('S')); return;
+            default: break;
+        }
+        if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
+            HostKey(ExtendedKey(static_cast<char>(';' + (k.sym - SDLK_F1))));
+            return;
+        }
+        if (!numLock) {
+            // The keypad's second meaning, as on the PC.
+            switch (k.sym) {
+                case SDLK_KP_8: HostKey(ExtendedKey('H')); return;
+                case SDLK_KP_2: HostKey(ExtendedKey('P')); return;
+                case SDLK_KP_4: HostKey(ExtendedKey('K')); return;
+                case SDLK_KP_6: HostKey(ExtendedKey('M')); return;
+                case SDLK_KP_9: HostKey(ExtendedKey('I')); return;
+                case SDLK_KP_3: HostKey(ExtendedKey('Q')); return;
+                case SDLK_KP_7: HostKey(ExtendedKey('G')); return;
+                case SDLK_KP_1: HostKey(ExtendedKey('O')); return;
+                default: break;
+            }
+        }
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<uint32_t> pixels_;
+    double start_ = 0;
+    int buttons_ = 0;
+    std::vector<int> pendingButtons_;
+    uint64_t buttonsShownAt_ = 0;
+    int logicalW_ = 0, logicalH_ = 0;
+    bool exposed_ = false;
+    bool fullscreen_ = false;
+};
+
+}  // namespace
+
+Backend* OpenSdlBackend() {
+    auto* backend = new SdlBackend();
+    if (backend->Open()) return backend;
+    delete backend;
+    return nullptr;
+}
+
+}  // namespace pc::detail

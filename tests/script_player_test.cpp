@@ -1,0 +1,110 @@
+// The script player, through a small program that reports what it gets.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+test::RunResult Probe(const test::TempDir& dir, const std::string& script,
+                      std::map<std::string, std::string> env = {},
+                      std::vector<std::string> args = {}) {
+    std::string file = dir / "input.scr";
+    test::WriteFile(file, script);
+    env["NELVO_SCRIPT"] = file;
+    std::vector<std::string> argv = {NELVO_PROBE_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::Run(argv, env, dir.path());
+}
+
+TEST(ScriptPlayer, FeedsKeysAsTheBiosGivesThem) {
+    test::TempDir dir;
+    test::RunResult r = Probe(dir,
+                              "# every kind of key\n"
+                              "key A\nkey a\nkey 7\nkey Enter\nkey Tab\nkey ShiftTab\n"
+                              "key Backspace\nkey Space\nkey Up\nkey Down\nkey Left\n"
+                              "key Right\nkey PgUp\nkey PgDn\nkey Home\nkey End\n"
+                              "type x, y#z\n"
+                              "key Esc\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "key A\nkey a\nkey 7\nkey <13>\nkey <9>\nkey <0><15>\nkey <8>\nkey  \n"
+              "key <0>H\nkey <0>P\nkey <0>K\nkey <0>M\nkey <0>I\nkey <0>Q\nkey <0>G\n"
+              "key <0>O\nkey x\nkey ,\nkey  \nkey y\nkey #\nkey z\nkey <27>\n");
+}
+
+TEST(ScriptPlayer, ClicksPressAndReleaseWhereTheyPoint) {
+    test::TempDir dir;
+    test::RunResult r = Probe(dir,
+                              "click 100 200\n"
+                              "click 5 6 right  # a comment\n"
+                              "move 700 -3\npress both\nrelease\n"
+                              "key Esc\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "buttons 1 at 100 200\nbuttons 0 at 100 200\n"
+              "buttons 2 at 5 6\nbuttons 0 at 5 6\n"
+              "buttons 3 at 639 0\nbuttons 0 at 639 0\nkey <27>\n");
+}
+
+TEST(ScriptPlayer, RefusesAnUnknownStepBeforeRunningAnything) {
+    const char* bad[] = {"jump 1 2", "key Fred", "move 1", "press middle", "wait soon", "shot"};
+    for (const char* step : bad) {
+        test::TempDir dir;
+        SCOPED_TRACE(step);
+        test::RunResult r = Probe(dir, std::string("key a\n\n") + step + "\nkey Esc\n");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("script line 3"), std::string::npos) << r.err;
+    }
+}
+
+TEST(ScriptPlayer, EndsTheRunWhenTheScriptRunsOut) {
+    test::TempDir dir;
+    test::RunResult r = Probe(dir, "key q\nwait 1\n");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.out, "key q\n");
+    EXPECT_NE(r.err.find("script ended"), std::string::npos);
+}
+
+TEST(ScriptPlayer, TakesScreenshotsOfGraphicsAndTextScreens) {
+    test::TempDir dir;
+    test::RunResult r = Probe(dir, "click 320 100\nshot g.png\nkey Esc\n",
+                              {{"NELVO_SHOT", dir / "end.png"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"g.png", "end.png"}) {
+        test::Image shot;
+        ASSERT_TRUE(test::ReadPng(dir / name, shot)) << name;
+        EXPECT_EQ(shot.width, 640);
+        EXPECT_EQ(shot.height, 480);
+        for (int c = 0; c < 16; ++c) EXPECT_EQ(shot.Pixel(c * 40 + 20, 460), test::VgaRgb(c));
+        EXPECT_EQ(shot.Pixel(320 - 2, 100 + 2), test::VgaRgb(14)) << "the click's mark";
+        EXPECT_EQ(shot.Pixel(630, 10), test::VgaRgb(3));
+    }
+
+    test::TempDir textDir;
+    r = Probe(textDir, "text t.txt\nshot t.png\nkey Esc\n", {}, {"text"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string text = test::ReadFile(textDir / "t.txt");
+    EXPECT_EQ(text, "input probe\n" + std::string(24, '\n'));
+    test::Image shot;
+    ASSERT_TRUE(test::ReadPng(textDir / "t.png", shot));
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 400);
+    bool ink = false;
+    for (int y = 0; y < 16; ++y) ink |= shot.Pixel(4, y) == test::VgaRgb(7);  // the "i"
+    EXPECT_TRUE(ink);
+}
+
+TEST(ScriptPlayer, RunsOnAcrossRestartsWithAPositionFile) {
+    test::TempDir dir;
+    std::map<std::string, std::string> env = {{"NELVO_SCRIPT_POS", dir / "pos"}};
+    const char* script = "key a\nmove 10 20\nkey Esc\nkey b\npress\nkey Esc\n";
+    test::RunResult first = Probe(dir, script, env);
+    EXPECT_EQ(first.out, "key a\nkey <27>\n");
+    test::RunResult second = Probe(dir, script, env);
+    EXPECT_EQ(second.out, "key b\nbuttons 1 at 10 20\nkey <27>\n");
+    // Without the position file every run starts from the top.
+    EXPECT_EQ(Probe(dir, script).out, "key a\nkey <27>\n");
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The window back end under a virtual X server, driven by real X events.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "support.h"
+
+namespace {
+
+bool Installed(const char* program) {
+    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+class XServer {
+   public:
+    XServer() {
+        display_ = ":" + std::to_string(100 + getpid() % 400);
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && !Ready(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~XServer() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& display() const { return display_; }
+    bool Ready() const {
+        return test::Run({"/usr/bin/xdpyinfo", "-display", display_}, {}, "", 5).exitCode == 0;
+    }
+    test::RunResult Tool(std::vector<std::string> args) const {
+        args.insert(args.begin(), "/usr/bin/xdotool");
+        return test::Run(args, {{"DISPLAY", display_}}, "", 20);
+    }
+
+   private:
+    std::string display_;
+    pid_t pid_ = -1;
+};
+
+TEST(SdlWindow, RealKeysAndClicksReachTheProgram) {
+    if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("xdpyinfo")) {
+        GTEST_SKIP() << "Xvfb, xdotool or xdpyinfo missing";
+    }
+    XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    test::RunResult probe;
+    std::thread run([&] {
+        probe = test::Run({NELVO_PROBE_EXE},
+                          {{"NELVO_VIDEO", "sdl"},
+                           {"DISPLAY", x.display()},
+                           {"HOME", dir.path()},
+                           {"MESA_SHADER_CACHE_DISABLE", "true"},
+                           {"NELVO_SHOT", dir / "end.png"}},
+                          dir.path(), 60);
+    });
+    test::RunResult found = x.Tool({"search", "--sync", "--name", "^Nelvo$"});
+    std::string window = found.out.substr(0, found.out.find('\n'));
+    ASSERT_FALSE(window.empty()) << found.err;
+    x.Tool({"windowfocus", "--sync", window});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    x.Tool({"type", "--delay", "50", "hi"});
+    x.Tool({"key", "shift+Tab"});
+    x.Tool({"mousemove", "--window", window, "200", "150"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    x.Tool({"click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    x.Tool({"key", "Escape"});
+    run.join();
+
+    EXPECT_EQ(probe.exitCode, 0) << probe.err;
+    EXPECT_EQ(probe.out,
+              "key h\nkey i\nkey <0><15>\nbuttons 1 at 200 150\nbuttons 0 at 200 150\nkey <27>\n");
+    test::Image shot;
+    ASSERT_TRUE(test::ReadPng(dir / "end.png", shot));
+    EXPECT_EQ(shot.Pixel(200 - 2, 150 + 2), test::VgaRgb(14)) << "the click's mark";
+}
+
+}  // namespace

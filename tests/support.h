@@ -1,0 +1,58 @@
+// Helpers for the tests: temporary folders, files, and runs of the real
+// executables with their output.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// A fresh folder under /tmp, removed when the object goes.
+class TempDir {
+   public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+   private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+void MakeDirs(const std::string& path);
+
+struct RunResult {
+    int exitCode = -1;  // 128 + N when killed by signal N
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with the given arguments and extra environment (NAME=VALUE;
+// an empty value removes the variable), in the given folder, with stdin from
+// /dev/null. Every NELVO_* variable of the test's own environment is removed
+// first, and NELVO_VIDEO defaults to headless.
+RunResult Run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+              const std::string& cwd = "", int timeoutSeconds = 120);
+
+// A PNG as 8-bit RGB, row by row.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    unsigned Pixel(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
+    }
+};
+bool ReadPng(const std::string& path, Image& image);
+
+// The 8-bit RGB of colour number c.
+unsigned VgaRgb(int c);
+
+}  // namespace test
