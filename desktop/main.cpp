@@ -1,0 +1,7 @@
+#include "desktop.h"
+#include "platform.h"
+
+int main(int argc, char** argv) {
+    pc::Start(argc, argv);
+    ProgramEntry();
+}

@@ -1,0 +1,99 @@
+// The program entry, the boot and the end of a boot cycle.
+#include "desktop.h"
+#include "nelvolib.h"
+#include "platform.h"
+
+namespace {
+
+// Every temporary file of a boot cycle, in the order they are cleared.
+constexpr const char* kTempPatterns[] = {"*.DAT", "*.TMP", "*.INT", "*.BLU", "*.RED", "*.GRN"};
+
+void ShowBanner() {
+    pc::TextColor(15, 0);
+    pc::PrintLine("");
+    pc::PrintLine("  " + std::string(kShellName));
+    pc::TextColor(7, 0);
+    pc::PrintLine("  " + std::string(kShellVersion));
+    pc::PrintLine("");
+    pc::PrintLine("  " + std::string(kAuthorCredit));
+    pc::PrintLine("");
+}
+
+// PLACEHOLDER for the desktop: until it exists, a run waits here for a key
+// and then ends the boot cycle as leaving the desktop does.
+[[noreturn]] void DesktopMain() {
+    pc::PrintLine("The desktop is not part of this build yet.");
+    pc::PrintLine("Press any key to end the boot cycle.");
+    while (pc::Inkey().empty()) {
+    }
+    ExitShell();
+}
+
+[[noreturn]] void BootSequence() {
+    std::string base = BasePath();
+
+    // Nothing of the preparation may stop the boot: failures are passed over.
+    pc::ChDrive(base[0]);
+    std::string dir = base.substr(0, base.size() - 1);
+    pc::ChDir(dir.size() == 2 ? dir + "\\" : dir);
+    pc::MkDir("DATA");
+    if (pc::ChDir("DATA")) {
+        for (const char* sub : {"TEMP", "CONFIG", "FONTS", "IMAGES", "THEMES"}) pc::MkDir(sub);
+        pc::ChDir("..");
+    }
+    for (const char* pattern : kTempPatterns) pc::Kill(base + "DATA\\TEMP\\" + pattern);
+
+    std::string runState = base + "DATA\\TEMP\\RUNSTAT.TMP";
+    int handle = pc::FileOpen(runState, pc::FileMode::Output);
+    bool written = handle && pc::FilePrintLine(handle, "1") && pc::FileFlush(handle);
+    if (handle) pc::FileClose(handle);
+    if (!written) {
+        pc::TextMode();
+        pc::PrintLine("Nelvo could not write " + runState + ".");
+        pc::PrintLine("Make sure the disk is not full or write-protected, and start Nelvo again.");
+        pc::PrintLine("");
+        pc::End(1);
+    }
+
+    pc::TextMode();
+    pc::TextColor(7, 0);
+    pc::ClearText();
+    ShowBanner();
+    Pause(1.9f);
+
+    InitShell();
+    DesktopMain();
+}
+
+}  // namespace
+
+void ProgramEntry() {
+    pc::OnWindowClose(ExitShell);
+    if (pc::CommandLine() == "/BOOT") {
+        std::string base = BasePath();
+        if (base.empty() || !FileExists(base + "NELVO110.EXE")) {
+            pc::TextMode();
+            pc::ClearText();
+            pc::PrintLine("The environment variable NELVO110, which contains the path to Nelvo, is either");
+            pc::PrintLine("not set or contains an invalid path.");
+            pc::PrintLine("");
+            pc::PrintLine("Run SETUP.EXE to fix this issue.");
+            pc::PrintLine("");
+            pc::End(1);
+        }
+        BootSequence();
+    }
+    InitShell();
+    DesktopMain();
+}
+
+void ExitShell() {
+    std::string base = BasePath();
+    if (pc::CommandLine() != "/DEV") pc::Kill(base + "DATA\\TEMP\\*.DAT");
+    for (const char* pattern : kTempPatterns) {
+        if (std::string(pattern) != "*.DAT") pc::Kill(base + "DATA\\TEMP\\" + pattern);
+    }
+    pc::TextMode();
+    pc::TextColor(7, 0);
+    pc::End(1);
+}
