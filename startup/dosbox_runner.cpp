@@ -1,0 +1,178 @@
+#include "dosbox_runner.h"
+
+#include <stdlib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "child_process.h"
+#include "text.h"
+
+namespace startup {
+
+namespace fs = std::filesystem;
+
+// Quiet and fast: no sound devices, no MIDI, the fastest emulated CPU.
+constexpr const char* kConfig =
+    "[sdl]\n"
+    "output=surface\n"
+    "[render]\n"
+    "frameskip=0\n"
+    "[mixer]\n"
+    "nosound=true\n"
+    "[midi]\n"
+    "mpu401=none\n"
+    "mididevice=none\n"
+    "[sblaster]\n"
+    "sbtype=none\n"
+    "[gus]\n"
+    "gus=false\n"
+    "[speaker]\n"
+    "pcspeaker=false\n"
+    "[cpu]\n"
+    "cycles=max\n";
+
+// What DOSBox prints when it could not run at all. It still exits with 0.
+constexpr const char* kFailures[] = {"Exit to error", "Can't init SDL"};
+
+static std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+namespace {
+
+// A scratch directory for DOSBox's configuration and home, removed with it.
+class ScratchDir {
+   public:
+    ScratchDir() {
+        std::string base = Env("TMPDIR");
+        if (base.empty()) base = "/tmp";
+        std::string name = base + "/nelvo-dosbox-XXXXXX";
+        if (mkdtemp(name.data())) path_ = name;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& Path() const { return path_; }
+
+   private:
+    std::string path_;
+};
+
+}  // namespace
+
+static bool HasPause(const std::string& hostFile) {
+    std::ifstream in(hostFile, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string trimmed = Trim(line);
+        if (!trimmed.empty() && trimmed.back() == '\r') trimmed.pop_back();
+        if (!trimmed.empty() && trimmed[0] == '@') trimmed = Trim(trimmed.substr(1));
+        std::vector<std::string> words = SplitBlanks(Upper(trimmed));
+        if (!words.empty() && words[0] == "PAUSE") return true;
+    }
+    return false;
+}
+
+// The DOSBox commands: mount the drives, go to the install directory, run
+// the batch file, leave.
+static std::vector<std::string> Commands() {
+    std::vector<std::string> commands;
+    for (char drive = 'A'; drive <= 'Y'; ++drive) {  // Z: is DOSBox's own
+        std::string host = Env((std::string("NELVO_DRIVE_") + drive).c_str());
+        if (host.empty()) continue;
+        std::error_code ec;
+        if (!fs::is_directory(host, ec) || host.find('"') != std::string::npos) {
+            std::fprintf(stderr, "nelvo: DOSBox cannot mount %s as drive %c:\n", host.c_str(),
+                         drive);
+            continue;
+        }
+        char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(drive)));
+        commands.push_back(std::string("mount ") + letter + " \"" + host + "\"");
+    }
+    std::string install = Env("NELVO110");
+    if (install.size() >= 2 && install[1] == ':') {
+        commands.push_back(install.substr(0, 2));
+        std::string dir = install.substr(2);
+        if (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
+        commands.push_back("cd " + (dir.empty() ? std::string("\\") : dir));
+    }
+    commands.push_back("call DATA\\TEMP\\RUN.BAT");
+    commands.push_back("exit");
+    return commands;
+}
+
+// The lines of DOSBox's output that tell what went wrong.
+static std::string FailureOf(const ChildResult& r) {
+    if (!r.started) return "cannot start dosbox: " + r.error;
+    if (r.signal) return "dosbox was killed by signal " + std::to_string(r.signal);
+    std::string lines;
+    size_t start = 0;
+    while (start < r.output.size()) {
+        size_t end = r.output.find('\n', start);
+        if (end == std::string::npos) end = r.output.size();
+        std::string line = r.output.substr(start, end - start);
+        for (const char* failure : kFailures) {
+            if (line.find(failure) != std::string::npos) {
+                lines += (lines.empty() ? "" : "; ") + Trim(line);
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+void RunBatchInDosbox(const std::string& hostFile) {
+    ScratchDir scratch;
+    if (scratch.Path().empty()) {
+        std::fprintf(stderr, "nelvo: cannot make a scratch directory for DOSBox\n");
+        return;
+    }
+    std::string config = scratch.Path() + "/dosbox.conf";
+    std::string home = scratch.Path() + "/home";
+    std::error_code ec;
+    fs::create_directory(home, ec);
+    std::ofstream(config) << kConfig;
+
+    std::vector<std::string> argv = {"dosbox", "-conf", config};
+    for (const std::string& command : Commands()) {
+        argv.push_back("-c");
+        argv.push_back(command);
+    }
+
+    ChildOptions options;
+    options.captureOutput = true;
+    options.setEnv = {"HOME=" + home, "SDL_AUDIODRIVER=dummy"};
+    bool headless = Env("DISPLAY").empty();
+    if (Env("SDL_VIDEODRIVER").empty()) {
+        // Without a display there is no window; with one, ask for X11 by
+        // name, or SDL falls back to drawing on the terminal when the
+        // display cannot be opened.
+        options.setEnv.push_back(headless ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER=x11");
+    }
+    if (headless && HasPause(hostFile)) {
+        std::fprintf(stderr,
+                     "nelvo: DOSBox has no window here, so nobody can answer the PAUSE in "
+                     "RUN.BAT; press Ctrl+C to go on\n");
+    }
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        ChildResult r = RunChild(argv, options);
+        std::string failure = FailureOf(r);
+        if (failure.empty()) return;
+        std::fprintf(stderr, "nelvo: DOSBox failed: %s\n", failure.c_str());
+        if (!r.started || StopRequest()) break;  // a missing dosbox stays missing
+        if (attempt == 1) std::fprintf(stderr, "nelvo: trying DOSBox once more\n");
+    }
+    std::fprintf(stderr, "nelvo: RUN.BAT did not run; back to Nelvo\n");
+}
+
+}  // namespace startup

@@ -1,0 +1,15 @@
+// Running the install's RUN.BAT in DOSBox.
+#pragma once
+
+#include <string>
+
+namespace startup {
+
+// Runs DATA\TEMP\RUN.BAT of the install directory (NELVO110) in DOSBox, with
+// every drive of the NELVO_DRIVE_x variables mounted, and returns when DOSBox
+// has ended. hostFile is the batch file's host name, read only to warn about
+// a PAUSE nobody can answer. A DOSBox that fails to start is tried once more;
+// after that the cycle goes on without the batch file having run.
+void RunBatchInDosbox(const std::string& hostFile);
+
+}  // namespace startup

@@ -1,0 +1,64 @@
+#include "shell_environment.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "locations.h"
+
+namespace startup {
+
+static std::string Env(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? value : "";
+}
+
+static void MakeAbsolute(const std::string& name) {
+    std::string value = Env(name);
+    if (value.empty() || value[0] == '/') return;
+    setenv(name.c_str(), Absolute(value).c_str(), 1);
+}
+
+static std::string NewTemporaryFile(const char* stem) {
+    std::string dir = Env("TMPDIR");
+    if (dir.empty()) dir = "/tmp";
+    std::string name = dir + "/" + stem + "XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        std::fprintf(stderr, "nelvo: cannot make a file in %s: %s\n", dir.c_str(),
+                     std::strerror(errno));
+        return "";
+    }
+    close(fd);
+    return name;
+}
+
+std::string PrepareShellEnvironment(const std::filesystem::path& root, const std::string& home) {
+    for (char drive = 'A'; drive <= 'Z'; ++drive) {
+        MakeAbsolute(std::string("NELVO_DRIVE_") + drive);
+    }
+    for (const char* name : {"NELVO_SCRIPT", "NELVO_SCRIPT_POS", "NELVO_SHOT", "NELVO_TEXTLOG"}) {
+        MakeAbsolute(name);
+    }
+
+    setenv("NELVO110", kInstallDos, 1);
+    setenv("NELVO_DRIVE_C", root.c_str(), 1);
+    if (!home.empty()) {
+        setenv("NELVO_DRIVE_D", Absolute(home).c_str(), 1);
+    } else if (Env("NELVO_DRIVE_D").empty()) {
+        std::string userHome = HomeDirectory();
+        if (!userHome.empty()) setenv("NELVO_DRIVE_D", Absolute(userHome).c_str(), 1);
+    }
+
+    std::string position;
+    if (!Env("NELVO_SCRIPT").empty() && Env("NELVO_SCRIPT_POS").empty()) {
+        position = NewTemporaryFile("nelvo-script-pos-");
+        if (!position.empty()) setenv("NELVO_SCRIPT_POS", position.c_str(), 1);
+    }
+    return position;
+}
+
+}  // namespace startup

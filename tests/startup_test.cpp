@@ -1,0 +1,386 @@
+// The start-up program `nelvo`: setup, the boot cycle with a stand-in shell,
+// and the two ways of running the shell's RUN.BAT.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;   // exit code, when the program ended normally
+    int signal = 0;  // the signal that killed it
+    bool hung = false;
+    std::string out;
+    std::string err;
+};
+
+enum class Input { Null, SilentPipe };
+
+// Runs a program with our environment cleaned of what the tests set
+// themselves (display, NELVO_* variables), plus env. Input::SilentPipe gives
+// it a pipe that stays open and empty until it ends.
+Outcome RunProgram(const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, Input input = Input::Null) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (name.rfind("NELVO_", 0) == 0 || name == "NELVO110" || name == "DISPLAY" ||
+            name == "WAYLAND_DISPLAY" || name == "XDG_DATA_HOME" || name == "SDL_VIDEODRIVER" ||
+            env.count(name)) {
+            continue;
+        }
+        entries.push_back(entry);
+    }
+    for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = args;
+    std::vector<char*> argv;
+    for (std::string& a : argCopy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int out[2], err[2], in[2];
+    if (pipe(out) != 0 || pipe(err) != 0 || pipe(in) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(input == Input::Null ? null : in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {null, out[0], out[1], err[0], err[1], in[0], in[1]}) close(fd);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    close(in[0]);
+
+    Outcome o;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = 2;
+    while (open > 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            o.hung = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, 2, 1000) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buffer[4096];
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (i == 0 ? o.out : o.err).append(buffer, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (const pollfd& p : fds) {
+        if (p.fd >= 0) close(p.fd);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(in[1]);
+    if (WIFEXITED(status)) o.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
+    return o;
+}
+
+void WriteFile(const fs::path& path, const std::string& text, bool executable = false) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    if (executable) fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A batch file as the shell writes it: CR LF after every line.
+std::string Batch(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+bool OnPath(const std::string& name) {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::istringstream dirs(path);
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+// Stands in for NELVO110.EXE: logs each start, and on /BOOT leaves
+// NELVO_TEST_BAT as its RUN.BAT and ends with 2; a restart ends with 1.
+constexpr const char* kFakeShell = R"sh(#!/bin/sh
+pos=no
+if [ -n "$NELVO_SCRIPT_POS" ] && [ -f "$NELVO_SCRIPT_POS" ]; then pos=yes; fi
+printf 'start [%s] cwd=%s NELVO110=%s C=%s D=%s pos=%s posfile=%s\n' "$*" "$(pwd -P)" \
+  "$NELVO110" "$NELVO_DRIVE_C" "$NELVO_DRIVE_D" "$NELVO_SCRIPT_POS" "$pos" >> "$NELVO_TEST_LOG"
+if [ "$1" = "/BOOT" ]; then
+  if [ -n "$NELVO_TEST_KILL" ]; then kill -KILL $$; fi
+  if [ -n "$NELVO_TEST_BOOT_EXIT" ]; then exit "$NELVO_TEST_BOOT_EXIT"; fi
+  mkdir -p DATA/TEMP
+  cp "$NELVO_TEST_BAT" "DATA/TEMP/${NELVO_TEST_BAT_NAME:-RUN.BAT}"
+  exit 2
+fi
+exit 1
+)sh";
+
+class StartupTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "nelvo-startup-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base_ = fs::canonical(pattern);
+        root_ = base_ / "root";
+        home_ = base_ / "home";
+        data_ = base_ / "data";
+        log_ = base_ / "log.txt";
+        shell_ = base_ / "fake_shell.sh";
+        fs::create_directories(home_);
+        WriteFile(data_ / "DATA" / "CONFIG" / "NELVO.CFG", "$ThemeFile,\"DEFAULT.THM\"\r\n");
+        WriteFile(data_ / "DOCS" / "README.TXT", "Read me.\r\n");
+        WriteFile(shell_, kFakeShell, true);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+    }
+
+    std::map<std::string, std::string> Env() const {
+        return {{"HOME", home_.string()},
+                {"NELVO_DATA_SOURCE", data_.string()},
+                {"NELVO_SHELL_EXE", shell_.string()},
+                {"NELVO_TEST_LOG", log_.string()},
+                {"NELVO_TEST_BAT", (base_ / "batch.bat").string()}};
+    }
+
+    // The boot cycle on root_ with the stand-in shell and this RUN.BAT.
+    Outcome Cycle(const std::vector<std::string>& batch, std::map<std::string, std::string> env,
+                  const std::vector<std::string>& options = {}, Input input = Input::Null) {
+        WriteFile(base_ / "batch.bat", Batch(batch));
+        std::map<std::string, std::string> all = Env();
+        for (const auto& [name, value] : env) all[name] = value;
+        std::vector<std::string> args = {NELVO_STARTUP_EXE, "run",    "--root",
+                                         root_.string(),    "--home", home_.string()};
+        args.insert(args.end(), options.begin(), options.end());
+        Outcome o = RunProgram(args, all, input);
+        EXPECT_FALSE(o.hung) << "nelvo did not end";
+        return o;
+    }
+
+    std::vector<std::string> Log() const { return Lines(ReadFile(log_)); }
+
+    std::string StartLine(const std::string& args) const {
+        return "start [" + args + "] cwd=" + (root_ / "NELVO").string() +
+               " NELVO110=C:\\NELVO C=" + root_.string() + " D=" + home_.string();
+    }
+
+    fs::path base_, root_, home_, data_, log_, shell_;
+};
+
+// ---------------------------------------------------------------------------
+// setup
+
+TEST_F(StartupTest, SetupLaysOutTheInstall) {
+    Outcome o = RunProgram({NELVO_STARTUP_EXE, "setup", root_.string()}, Env());
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find(root_.string()), std::string::npos) << o.out;
+
+    fs::path install = root_ / "NELVO";
+    EXPECT_EQ(ReadFile(install / "NELVO110.EXE"), kFakeShell);
+    EXPECT_EQ(access((install / "NELVO110.EXE").c_str(), X_OK), 0);
+    EXPECT_EQ(ReadFile(install / "DATA" / "CONFIG" / "NELVO.CFG"),
+              "$ThemeFile,\"DEFAULT.THM\"\r\n");
+    EXPECT_EQ(ReadFile(install / "DOCS" / "README.TXT"), "Read me.\r\n");
+    for (const char* dir : {"TEMP", "CONFIG", "FONTS", "IMAGES", "THEMES"}) {
+        EXPECT_TRUE(fs::is_directory(install / "DATA" / dir)) << dir;
+    }
+}
+
+TEST_F(StartupTest, SetupKeepsTheUsersFilesAndUpdatesTheProgram) {
+    ASSERT_EQ(RunProgram({NELVO_STARTUP_EXE, "setup", root_.string()}, Env()).code, 0);
+    fs::path install = root_ / "NELVO";
+    WriteFile(install / "DATA" / "CONFIG" / "NELVO.CFG", "$ThemeFile,\"MINE.THM\"\r\n");
+    WriteFile(data_ / "DATA" / "THEMES" / "NEW.THM", "new\r\n");
+    std::string newShell = std::string(kFakeShell) + "# a newer build\n";
+    WriteFile(shell_, newShell, true);
+
+    Outcome o = RunProgram({NELVO_STARTUP_EXE, "setup", root_.string()}, Env());
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(ReadFile(install / "DATA" / "CONFIG" / "NELVO.CFG"), "$ThemeFile,\"MINE.THM\"\r\n");
+    EXPECT_EQ(ReadFile(install / "DATA" / "THEMES" / "NEW.THM"), "new\r\n");
+    EXPECT_EQ(ReadFile(install / "NELVO110.EXE"), newShell);
+    EXPECT_EQ(access((install / "NELVO110.EXE").c_str(), X_OK), 0);
+    for (const fs::directory_entry& e : fs::directory_iterator(install)) {
+        EXPECT_NE(e.path().filename().string()[0], '.') << "left over: " << e.path();
+    }
+}
+
+TEST_F(StartupTest, SetupDefaultsToTheDataHome) {
+    std::map<std::string, std::string> env = Env();
+    env["XDG_DATA_HOME"] = (base_ / "xdg").string();
+    Outcome o = RunProgram({NELVO_STARTUP_EXE, "setup"}, env);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_TRUE(fs::is_regular_file(base_ / "xdg" / "nelvo" / "NELVO" / "NELVO110.EXE"));
+}
+
+// ---------------------------------------------------------------------------
+// The boot cycle
+
+TEST_F(StartupTest, CycleBootsRunsTheBatchFileAndRestarts) {
+    Outcome o = Cycle(
+        {"@ECHO OFF", "echo batch >> \"$NELVO_TEST_LOG\""},
+        {{"NELVO_SCRIPT", (base_ / "script.txt").string()}, {"NELVO_TEST_BAT_NAME", "run.bat"}});
+    EXPECT_EQ(o.code, 1) << o.err;
+    std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 3u) << ReadFile(log_);
+    EXPECT_EQ(log[0].rfind(StartLine("/BOOT") + " pos=", 0), 0u) << log[0];
+    EXPECT_EQ(log[1], "batch");
+    EXPECT_EQ(log[2].rfind(StartLine("") + " pos=", 0), 0u) << log[2];
+
+    // The script position file exists while the cycle runs, the same for
+    // every start, and is gone afterwards.
+    std::string pos = log[0].substr(log[0].find(" pos=") + 5);
+    pos = pos.substr(0, pos.find(' '));
+    ASSERT_FALSE(pos.empty());
+    EXPECT_NE(log[0].find("posfile=yes"), std::string::npos);
+    EXPECT_NE(log[2].find(" pos=" + pos + " "), std::string::npos);
+    EXPECT_FALSE(fs::exists(pos));
+}
+
+TEST_F(StartupTest, CycleStopsWithTheShellsExitCode) {
+    Outcome o = Cycle({"echo batch >> \"$NELVO_TEST_LOG\""}, {{"NELVO_TEST_BOOT_EXIT", "0"}});
+    EXPECT_EQ(o.code, 0) << o.err;
+    // Only the boot ran, and without a script there is no position file.
+    EXPECT_EQ(Log(), std::vector<std::string>{StartLine("/BOOT") + " pos= posfile=no"});
+}
+
+TEST_F(StartupTest, CycleReportsAShellKilledByASignal) {
+    Outcome o = Cycle({}, {{"NELVO_TEST_KILL", "1"}});
+    EXPECT_EQ(o.code, 128 + SIGKILL);
+    EXPECT_NE(o.err.find("nelvo: the shell was killed by signal 9 (SIGKILL)"), std::string::npos)
+        << o.err;
+    EXPECT_EQ(Log().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The host runner
+
+TEST_F(StartupTest, HostRunnerChangesDriveAndDirectory) {
+    fs::create_directories(home_ / "Work" / "Sub");
+    Outcome o = Cycle({"@ECHO OFF", "D:", "CD\\", "CD work\\SUB", "touch MADE.TXT",
+                       "echo through the shell > SHELL.TXT", "C:", "CD \\NELVO", "touch BACK.TXT"},
+                      {});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_TRUE(fs::exists(home_ / "Work" / "Sub" / "MADE.TXT"));
+    EXPECT_EQ(ReadFile(home_ / "Work" / "Sub" / "SHELL.TXT"), "through the shell\n");
+    EXPECT_TRUE(fs::exists(root_ / "NELVO" / "BACK.TXT"));
+    EXPECT_EQ(o.err.find("passing"), std::string::npos) << o.err;
+    EXPECT_EQ(Log().size(), 2u);
+}
+
+TEST_F(StartupTest, HostRunnerPauseWithoutATerminalGoesOn) {
+    // Input that never comes: reading it would wait for ever.
+    Outcome o = Cycle({"@ECHO OFF", "PAUSE", "touch AFTER.TXT"}, {}, {}, Input::SilentPipe);
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_NE(o.out.find("Press any key to continue . . ."), std::string::npos) << o.out;
+    EXPECT_TRUE(fs::exists(root_ / "NELVO" / "AFTER.TXT"));
+}
+
+TEST_F(StartupTest, HostRunnerPassesUnknownLinesToTheShell) {
+    Outcome o =
+        Cycle({"@ECHO OFF", "NOSUCHCOMMAND one two", "X=from_sh; echo $X > UNKNOWN.TXT"}, {});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_NE(o.err.find("nelvo: passing 'NOSUCHCOMMAND one two' to /bin/sh"), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("NOSUCHCOMMAND: not found"), std::string::npos) << o.err;
+    EXPECT_EQ(ReadFile(root_ / "NELVO" / "UNKNOWN.TXT"), "from_sh\n");
+}
+
+TEST_F(StartupTest, HostRunnerRunsAProgramOfTheDosDirectory) {
+    WriteFile(
+        home_ / "Tools" / "mytool",
+        "#!/bin/sh\nprintf '%s|%s|%s|%s\\n' \"$#\" \"$1\" \"$2\" \"$(pwd -P)\" > \"$0.out\"\n",
+        true);
+    Outcome o = Cycle({"@ECHO OFF", "D:", "CD \\TOOLS", "MYTOOL alpha  beta"}, {});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_EQ(ReadFile(home_ / "Tools" / "mytool.out"),
+              "2|alpha|beta|" + (home_ / "Tools").string() + "\n");
+    EXPECT_EQ(o.err.find("passing"), std::string::npos) << o.err;
+}
+
+TEST_F(StartupTest, HostRunnerOpensTheUsersShellForCommandCom) {
+    fs::create_directories(home_ / "Games");
+    WriteFile(base_ / "user_shell.sh", "#!/bin/sh\npwd -P > \"$NELVO_TEST_LOG.shell\"\n", true);
+    Outcome o = Cycle({"@ECHO OFF", "D:", "CD \\GAMES", "C:\\DOS\\command.com"},
+                      {{"SHELL", (base_ / "user_shell.sh").string()}});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_NE(o.out.find("Type exit to return to Nelvo."), std::string::npos) << o.out;
+    EXPECT_EQ(ReadFile(log_.string() + ".shell"), (home_ / "Games").string() + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// The DOSBox runner
+
+TEST_F(StartupTest, DosboxRunnerRunsTheBatchFile) {
+    if (!OnPath("dosbox")) GTEST_SKIP() << "dosbox is not installed";
+    Outcome o = Cycle({"@ECHO OFF", "ECHO hello > C:\\OUT.TXT", "C:", "CD \\NELVO"}, {},
+                      {"--runner", "dosbox"});
+    EXPECT_EQ(o.code, 1) << o.err;
+    // DOSBox drops the blank before ">".
+    EXPECT_EQ(ReadFile(root_ / "OUT.TXT"), "hello\r\n") << o.err;
+    EXPECT_EQ(Log().size(), 2u);
+}
+
+TEST_F(StartupTest, DosboxRunnerThatCannotStartLetsTheCycleGoOn) {
+    if (!OnPath("dosbox")) GTEST_SKIP() << "dosbox is not installed";
+    Outcome o = Cycle({"ECHO hello > C:\\OUT.TXT"}, {{"SDL_VIDEODRIVER", "no_such_driver"}},
+                      {"--runner", "dosbox"});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_NE(o.err.find("nelvo: DOSBox failed: Exit to error: Can't init SDL"), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("once more"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(root_ / "OUT.TXT"));
+    EXPECT_EQ(Log().size(), 2u);  // the shell came back all the same
+}
+
+}  // namespace
