@@ -1,6 +1,7 @@
 // A real window through SDL2: the screen scaled by a whole factor, the
 // host's keyboard and mouse as the BIOS and the mouse driver, real time.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <ctime>
@@ -13,6 +14,53 @@
 namespace pc::detail {
 
 namespace {
+
+// SDL is loaded only when a window is wanted, so that a run without one (and
+// every restart of the shell in a boot cycle) does not pay for loading it and
+// the libraries it pulls in.
+#define NELVO_SDL_FUNCTIONS(X) \
+    X(SDL_CreateRenderer)\
+    X(SDL_CreateTexture)\
+    X(SDL_CreateWindow)\
+    X(SDL_DestroyRenderer)\
+    X(SDL_DestroyWindow)\
+    X(SDL_GetDisplayUsableBounds)\
+    X(SDL_GetWindowFlags)\
+    X(SDL_Init)\
+    X(SDL_PollEvent)\
+    X(SDL_Quit)\
+    X(SDL_RenderClear)\
+    X(SDL_RenderCopy)\
+    X(SDL_RenderLogicalToWindow)\
+    X(SDL_RenderPresent)\
+    X(SDL_RenderSetIntegerScale)\
+    X(SDL_RenderSetLogicalSize)\
+    X(SDL_SetHint)\
+    X(SDL_SetRenderDrawColor)\
+    X(SDL_SetWindowFullscreen)\
+    X(SDL_ShowCursor)\
+    X(SDL_StartTextInput)\
+    X(SDL_UpdateTexture)\
+    X(SDL_WaitEventTimeout)\
+    X(SDL_WarpMouseInWindow)
+
+struct SdlApi {
+#define NELVO_SDL_POINTER(name) decltype(&::name) name = nullptr;
+    NELVO_SDL_FUNCTIONS(NELVO_SDL_POINTER)
+#undef NELVO_SDL_POINTER
+};
+SdlApi sdl;
+
+bool LoadSdl() {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+#define NELVO_SDL_LOAD(name)                                                  \
+    sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(library, #name)); \
+    if (!sdl.name) return false;
+    NELVO_SDL_FUNCTIONS(NELVO_SDL_LOAD)
+#undef NELVO_SDL_LOAD
+    return true;
+}
 
 double MonotonicSeconds() {
     timespec ts{};
@@ -27,24 +75,25 @@ std::string ExtendedKey(char scan) { return std::string(1, '\0') + scan; }
 class SdlBackend final : public Backend {
    public:
     bool Open() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+        if (!LoadSdl()) return false;
+        if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) return false;
         int scale = 1;
         SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        if (sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0) {
             while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) <= usable.h - 40) ++scale;
         }
-        window_ = SDL_CreateWindow("Nelvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        window_ = sdl.SDL_CreateWindow("Nelvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return Fail();
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = sdl.SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) return Fail();
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+        texture_ = sdl.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, 640, 480);
         if (!texture_) return Fail();
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-        SDL_ShowCursor(SDL_DISABLE);
-        SDL_StartTextInput();
+        sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        sdl.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        sdl.SDL_ShowCursor(SDL_DISABLE);
+        sdl.SDL_StartTextInput();
         start_ = MonotonicSeconds();
         pixels_.resize(640 * 480);
         return true;
@@ -54,7 +103,7 @@ class SdlBackend final : public Backend {
 
     void Pump() override {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) Handle(e);
+        while (sdl.SDL_PollEvent(&e)) Handle(e);
         // A press and its release can arrive in one batch; the program gets
         // to see each state for a while before the next one.
         if (!pendingButtons_.empty() && PollCount() - buttonsShownAt_ >= kPollsPerButtonState) {
@@ -74,18 +123,18 @@ class SdlBackend final : public Backend {
         if (width != logicalW_ || height != logicalH_) {
             logicalW_ = width;
             logicalH_ = height;
-            SDL_RenderSetLogicalSize(renderer_, width, height);
+            sdl.SDL_RenderSetLogicalSize(renderer_, width, height);
         }
         SDL_Rect area{0, 0, width, height};
-        SDL_UpdateTexture(texture_, &area, pixels_.data(), width * 4);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, &area, nullptr);
-        SDL_RenderPresent(renderer_);
+        sdl.SDL_UpdateTexture(texture_, &area, pixels_.data(), width * 4);
+        sdl.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl.SDL_RenderClear(renderer_);
+        sdl.SDL_RenderCopy(renderer_, texture_, &area, nullptr);
+        sdl.SDL_RenderPresent(renderer_);
     }
 
     void Idle(double seconds) override {
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
+        sdl.SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
     }
 
     double Elapsed() override { return MonotonicSeconds() - start_; }
@@ -104,21 +153,21 @@ class SdlBackend final : public Backend {
     }
 
     void WarpPointer(int x, int y) override {
-        if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
+        if (!(sdl.SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
         int wx = 0, wy = 0;
-        SDL_RenderLogicalToWindow(renderer_, x + 0.5f, y + 0.5f, &wx, &wy);
-        SDL_WarpMouseInWindow(window_, wx, wy);
+        sdl.SDL_RenderLogicalToWindow(renderer_, x + 0.5f, y + 0.5f, &wx, &wy);
+        sdl.SDL_WarpMouseInWindow(window_, wx, wy);
     }
 
     bool IsVirtualTime() const override { return false; }
 
    private:
     bool Fail() {
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
+        if (renderer_) sdl.SDL_DestroyRenderer(renderer_);
+        if (window_) sdl.SDL_DestroyWindow(window_);
         renderer_ = nullptr;
         window_ = nullptr;
-        SDL_Quit();
+        sdl.SDL_Quit();
         return false;
     }
 
@@ -165,7 +214,7 @@ class SdlBackend final : public Backend {
         bool numLock = k.mod & KMOD_NUM;
         if (k.sym == SDLK_F11 || (k.sym == SDLK_RETURN && (k.mod & KMOD_ALT))) {
             fullscreen_ = !fullscreen_;
-            SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            sdl.SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             return;
         }
         switch (k.sym) {
