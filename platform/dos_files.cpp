@@ -233,8 +233,10 @@ int FileOpen(const std::string& path, FileMode mode) {
         int fd = open(name.host.c_str(), flags, 0666);
         file->readable = mode == FileMode::Input || mode == FileMode::Binary;
         file->writable = mode != FileMode::Input;
-        if (fd < 0 && mode == FileMode::Binary && (errno == EACCES || errno == EROFS)) {
-            // A write-protected file still opens, for reading only.
+        if (fd < 0 && mode == FileMode::Binary &&
+            (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+            // A write-protected file, or a program that is running (the shell
+            // itself), still opens, for reading only.
             fd = open(name.host.c_str(), (flags & ~(O_RDWR | O_CREAT)) | O_RDONLY);
             file->writable = false;
         }
