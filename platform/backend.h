@@ -46,7 +46,7 @@ Backend& CurrentBackend();
 void AllowWindow();
 
 // The kinds of poll the machine's routines report.
-enum class Poll { Key, Mouse, Timer, Retrace, Draw };
+enum class Poll { Key, Mouse, Timer, Retrace };
 
 // Called by Inkey, the mouse driver, Timer and the retrace port. Runs the
 // script, pumps host input, presents and keeps an idle program from burning

@@ -181,3 +181,16 @@ TEST(TextLog, AppendsOneLineForEveryText) {
 }
 
 }  // namespace
+
+namespace {
+
+void CloseRoutine() { std::exit(42); }
+
+TEST(Window, ClosingRunsTheRoutineTheProgramNamed) {
+    pc::OnWindowClose(CloseRoutine);
+    EXPECT_EXIT(pc::detail::HostCloseRequest(), testing::ExitedWithCode(42), "");
+    pc::OnWindowClose(nullptr);
+    EXPECT_EXIT(pc::detail::HostCloseRequest(), testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
