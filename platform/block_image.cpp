@@ -34,7 +34,8 @@ bool BSave(const std::string& path, uint16_t segment, uint16_t offset, uint16_t 
         PutWord(bytes, 5, length);
         // Offsets wrap inside the segment, as the CPU's do.
         for (uint16_t i = 0; i < length; ++i) {
-            bytes[kHeaderSize + i] = static_cast<char>(PeekVideo(static_cast<uint16_t>(offset + i)));
+            bytes[kHeaderSize + i] =
+                static_cast<char>(PeekVideo(static_cast<uint16_t>(offset + i)));
         }
         int handle = FileOpen(path, FileMode::Output);
         if (!handle) return false;

@@ -30,6 +30,7 @@ namespace {
 struct Drive {
     bool mapped = false;
     std::string root;                  // absolute host directory, without a trailing slash
+    std::string realRoot;              // the same with symbolic links followed
     std::vector<std::string> current;  // the current directory: host names below root
 };
 
@@ -45,7 +46,9 @@ static char& CurrentLetter() {
     return letter;
 }
 
-static bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+static bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // The drive of a letter, or nullptr when the letter names no mapped drive.
 static Drive* MappedDrive(char letter) {
@@ -135,10 +138,10 @@ static char DriveHolding(const std::string& path, std::vector<std::string>& rest
     for (int i = 0; i < 26; ++i) {
         const Drive& drive = Drives()[i];
         std::vector<std::string> below;
-        if (!drive.mapped || !InsideRoot(drive.root, path, below)) continue;
-        if (found && drive.root.size() <= foundLength) continue;
+        if (!drive.mapped || !InsideRoot(drive.realRoot, path, below)) continue;
+        if (found && drive.realRoot.size() <= foundLength) continue;
         found = static_cast<char>('A' + i);
-        foundLength = drive.root.size();
+        foundLength = drive.realRoot.size();
         rest = std::move(below);
     }
     return found;
@@ -235,7 +238,8 @@ void InitFiles() {
             const char* value = std::getenv(variable.c_str());
             if (!value || !*value) continue;
             drive.mapped = true;
-            drive.root = CanonicalHostPath(value);
+            drive.root = LexicalHostPath(value[0] == '/' ? value : JoinHostPath(cwd, value));
+            drive.realRoot = CanonicalHostPath(drive.root);
         }
 
         // The host's working directory, when a drive holds it; else the root
@@ -297,7 +301,9 @@ bool ChDrive(char letter) {
     return true;
 }
 
-char CurrentDrive() { return CurrentLetter(); }
+char CurrentDrive() {
+    return CurrentLetter();
+}
 
 std::string CurDir() {
     return NoThrow(std::string(), [] {

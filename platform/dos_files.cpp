@@ -93,7 +93,8 @@ static bool WriteBytes(OpenFile& file, const char* data, size_t count) {
     if (file.writeFailed) return false;
     file.readLength = 0;  // what was read ahead may be out of date now
     off_t pendingEnd = file.writeStart + static_cast<off_t>(file.pending.size());
-    if (!file.pending.empty() && (file.pos != pendingEnd || file.pending.size() + count > kBufferSize)) {
+    if (!file.pending.empty() &&
+        (file.pos != pendingEnd || file.pending.size() + count > kBufferSize)) {
         if (!WriteOut(file)) return false;
     }
     if (count >= kBufferSize) {
@@ -143,8 +144,12 @@ static int PeekByte(OpenFile& file) {
     return static_cast<unsigned char>(*ReadPointer(file));
 }
 
-static bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
-static bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+static bool IsLineEnd(int c) {
+    return c == '\r' || c == '\n';
+}
+static bool IsBlank(int c) {
+    return c == ' ' || c == '\t';
+}
 
 // Passes over one line end: CR LF, a lone CR or a lone LF.
 static void SkipLineEnd(OpenFile& file) {
@@ -254,7 +259,9 @@ int FileOpen(const std::string& path, FileMode mode) {
     });
 }
 
-void FileClose(int handle) { detail::CloseFileChecked(handle); }
+void FileClose(int handle) {
+    detail::CloseFileChecked(handle);
+}
 
 bool FileEof(int handle) {
     return NoThrow(true, [&] {

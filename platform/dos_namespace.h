@@ -27,7 +27,9 @@ inline std::string JoinHostPath(const std::string& dir, const std::string& name)
 }
 
 // The ASCII letters turned into capitals; other bytes stay as they are.
-inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 inline std::string UpperAscii(std::string s) {
     for (char& c : s) c = UpperAscii(c);
     return s;

@@ -143,26 +143,35 @@ float Rnd();  // uniform in [0, 1)
 // Paths use backslashes, are matched against host names without regard to
 // case and cannot leave their drive: ".." stops at the root. A path without a
 // drive is taken on the current drive, one without a leading backslash from
-// that drive's current directory.
+// that drive's current directory. Forward slashes work as backslashes. Every
+// drive keeps its own current directory; at start-up the drive holding the
+// host's working directory is current (with that directory), else C:, else
+// the first mapped drive. Of several host names that differ in case only, the
+// exact one wins, else the first in byte order.
 
 enum class FileMode { Input, Output, Append, Binary };
 
 // Opens a file. Binary creates a missing file and allows reading and writing
 // at a position. Returns a handle above 0, or 0 when the file cannot be opened
-// (unmapped drive, missing file or directory, a name with wildcards).
+// (unmapped drive, missing file or directory, a name with wildcards). Only
+// regular files open. A write-protected file opens in Binary mode for reading
+// only. Reads work in Input and Binary mode, writes in the other three.
 int FileOpen(const std::string& path, FileMode mode);
 void FileClose(int handle);
-bool FileEof(int handle);
+bool FileEof(int handle);     // nothing left to read; always true when writing
 long FileLength(int handle);  // -1 for a bad handle
 
 // Text input. A line ends at CR LF, at a lone CR or at a lone LF; the line end
 // is not stored. Returns false at the end of the file (line left empty).
+// A line longer than 16 MB comes in pieces of that length.
 bool FileLineInput(int handle, std::string& line);
 // One item: items end at a comma or a line end; leading blanks are skipped;
 // an item that begins with a double quote runs to the next quote (or the line
 // end), the quotes are not part of it, and what follows the closing quote up
 // to the next comma or line end is skipped. Unquoted items lose trailing
-// blanks. Returns false when the end of the file came before any item.
+// blanks. Blank lines before an item are passed over, but a line end (or the
+// end of the file) right after a comma gives an empty item. Returns false
+// when the end of the file came before any item.
 bool FileInputItem(int handle, std::string& item);
 // Text output: the text followed by CR LF.
 bool FilePrintLine(int handle, const std::string& text);
@@ -175,35 +184,42 @@ bool FileWrite(int handle, const void* data, long count);
 bool FileFlush(int handle);
 
 // Deletes every file matching the pattern (* and ? in the last part only).
-// Returns the number deleted.
+// Returns the number deleted. Matching ignores case, * takes any run of
+// characters and ? one, and a name without a dot has an empty extension:
+// README matches "README.*", "*.*" and "*.". Only regular files match.
 int Kill(const std::string& pattern);
 // Directory search: the first file matching pattern, then each further match
 // on calls with an empty pattern; "" when there are no more. Names come in
-// upper case, sorted by name, without the directory.
+// upper case, sorted by name, without the directory. Dir("") is DirNext().
 std::string Dir(const std::string& pattern);
 std::string DirNext();
 
-bool MkDir(const std::string& path);
+bool MkDir(const std::string& path);  // false when it exists already
+// Changes the current directory of the path's drive; the current drive stays.
 bool ChDir(const std::string& path);
 bool ChDrive(char letter);  // 'A'..'Z'
 char CurrentDrive();
-std::string CurDir();  // such as C:\NELVO
-// Replaces target by source in one atomic step; on failure both stay as
-// they were.
+std::string CurDir();  // such as C:\NELVO, in capitals; the root is "C:\"
+// Replaces target by source in one atomic step, the source's data on the
+// disk first; a missing target is fine. On failure both stay as they were
+// (so also when the two lie on different host file systems).
 bool ReplaceFile(const std::string& source, const std::string& target);
 bool DeleteFile(const std::string& path);
-bool FileExistsOnDisk(const std::string& path);  // a plain existence test, no side effects
+// A plain existence test, no side effects: true for a file or a directory.
+bool FileExistsOnDisk(const std::string& path);
 
 // The host file name of a DOS path, or "" when its drive is not mapped.
 // Existing parts are matched without regard to case; missing ones are kept
 // as written.
 std::string HostPath(const std::string& path);
-// The DOS path of a host path, or "" when no drive holds it.
+// The DOS path of a host path, or "" when no drive holds it. The names keep
+// their host case.
 std::string DosPath(const std::string& hostPath);
 
 // Block save and load in the 7-byte-header format: FDh, segment, offset and
 // length (little-endian words), then the bytes. Segment A000h reads and writes
-// display memory through the read map select and the map mask.
+// display memory through the read map select and the map mask; it is the only
+// segment modelled, and the others give false.
 bool BSave(const std::string& path, uint16_t segment, uint16_t offset, uint16_t length);
 // Loads a block saved by BSave into the segment named in its header (or into
 // segment when it is not 0). Returns false when the file is missing, does not

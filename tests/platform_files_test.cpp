@@ -110,6 +110,7 @@ class DosFilesTest : public ::testing::Test {
 TEST_F(DosFilesTest, HostPathMatchesNamesWithoutRegardToCase) {
     Put(c_ / "Data" / "Config" / "nelvo.cfg", "x");
     for (const char* name : {"ABC", "Abc", "abc"}) Put(c_ / "dup" / name, name);
+    for (const char* name : {"xYz", "xyz", "XyZ", "xyZ", "XYz"}) Put(c_ / "dup2" / name, name);
 
     struct Row {
         std::string dos;
@@ -124,10 +125,12 @@ TEST_F(DosFilesTest, HostPathMatchesNamesWithoutRegardToCase) {
         {"C:\\DUP\\Abc", c_ / "dup/Abc"},  // an exact match wins
         {"C:\\DUP\\abc", c_ / "dup/abc"},
         {"C:\\DUP\\aBC", c_ / "dup/ABC"},  // else the first in byte order
+        {"C:\\DUP2\\XYZ", c_ / "dup2/XYz"},
+        {"C:\\DUP2\\xYZ", c_ / "dup2/XYz"},
         {"C:\\..\\..\\DATA", c_ / "Data"},  // ".." stops at the root
         {"C:\\DATA\\..\\..\\..\\x", c_ / "x"},
         {"C:..", c_},
-        {"\\DATA", c_ / "Data"},  // the current drive
+        {"\\DATA", c_ / "Data"},               // the current drive
         {"data\\config", c_ / "Data/Config"},  // from its current directory
         {"D:", d_},
         {"D:\\", d_},
@@ -170,6 +173,16 @@ TEST_F(DosFilesTest, DosPathNamesHostFilesOnTheirDrive) {
     Map({{'C', c_}, {'E', c_ / "Data"}});
     EXPECT_EQ(pc::DosPath((c_ / "Data/nelvo.cfg").string()), "E:\\nelvo.cfg");
     EXPECT_EQ(pc::DosPath(c_.string()), "C:\\");
+
+    // A drive mapped through a symbolic link keeps the link in its host paths
+    // and knows the host paths behind it.
+    fs::create_directory_symlink(c_, top_ / "link");
+    fs::current_path(c_ / "Data");
+    Map({{'C', top_ / "link"}});
+    EXPECT_EQ(pc::CurDir(), "C:\\DATA");
+    EXPECT_EQ(pc::HostPath("nelvo.cfg"), (top_ / "link/Data/nelvo.cfg").string());
+    EXPECT_EQ(pc::DosPath((c_ / "Data/nelvo.cfg").string()), "C:\\Data\\nelvo.cfg");
+    EXPECT_EQ(pc::DosPath((top_ / "link/Data").string()), "C:\\Data");
 }
 
 TEST_F(DosFilesTest, InitFilesStartsOnTheDriveOfTheWorkingDirectory) {
@@ -248,11 +261,11 @@ TEST_F(DosFilesTest, EachDriveKeepsItsOwnCurrentDirectory) {
 TEST_F(DosFilesTest, UnmappedDrivesAndWildcardsActAsMissingFiles) {
     Put(c_ / "A1.TXT", "x");
     fs::create_directories(c_ / "Data");
-    const std::string paths[] = {"E:\\X.TXT", "q:X", "C:\\*.TXT", "C:\\A?.TXT", "C:\\",
-                                 "C:\\DATA",  "C:\\DATA\\", "C:\\NO\\SUCH\\DIR.TXT"};
+    const std::string paths[] = {"E:\\X.TXT", "q:X",      "C:\\*.TXT",  "C:\\A?.TXT",
+                                 "C:\\",      "C:\\DATA", "C:\\DATA\\", "C:\\NO\\SUCH\\DIR.TXT"};
     for (const std::string& path : paths) {
-        for (pc::FileMode mode : {pc::FileMode::Input, pc::FileMode::Output,
-                                  pc::FileMode::Append, pc::FileMode::Binary}) {
+        for (pc::FileMode mode : {pc::FileMode::Input, pc::FileMode::Output, pc::FileMode::Append,
+                                  pc::FileMode::Binary}) {
             SCOPED_TRACE(path + " mode " + std::to_string(static_cast<int>(mode)));
             EXPECT_EQ(pc::FileOpen(path, mode), 0);
         }
@@ -276,8 +289,8 @@ TEST_F(DosFilesTest, UnmappedDrivesAndWildcardsActAsMissingFiles) {
 }
 
 TEST_F(DosFilesTest, KillDeletesTheFilesAPatternMatches) {
-    const std::vector<std::string> files = {"A.TXT", "b.txt", "AB.TXT", "Readme", "C.DAT",
-                                            "archive.tar.gz"};
+    const std::vector<std::string> files = {"A.TXT",  "b.txt", "AB.TXT",
+                                            "Readme", "C.DAT", "archive.tar.gz"};
     struct Row {
         std::string pattern;
         std::set<std::string> deleted;
@@ -315,8 +328,8 @@ TEST_F(DosFilesTest, KillDeletesTheFilesAPatternMatches) {
 }
 
 TEST_F(DosFilesTest, DirListsMatchingFilesSortedInCapitals) {
-    for (const char* name : {"zeta.txt", "Alpha.TXT", "beta.txt", "_x.txt", "10.txt", "a.txt",
-                             "A.TXT", "other.dat"}) {
+    for (const char* name :
+         {"zeta.txt", "Alpha.TXT", "beta.txt", "_x.txt", "10.txt", "a.txt", "A.TXT", "other.dat"}) {
         Put(c_ / "List" / name, "x");
     }
     fs::create_directories(c_ / "List" / "sub.txt");
@@ -490,6 +503,11 @@ TEST_F(DosFilesTest, BinaryFilesReadAndWriteAtPositions) {
     EXPECT_FALSE(pc::FileEof(handle));
     EXPECT_EQ(pc::FileRead(handle, buffer, 16), 5);
     EXPECT_EQ(std::string(buffer, 5), "HAXLO");
+    ASSERT_TRUE(pc::FileSeek(handle, 0));  // a write over bytes already read ahead
+    EXPECT_TRUE(pc::FileWrite(handle, "J", 1));
+    ASSERT_TRUE(pc::FileSeek(handle, 0));
+    EXPECT_EQ(pc::FileRead(handle, buffer, 5), 5);
+    EXPECT_EQ(std::string(buffer, 5), "JAXLO");
 
     ASSERT_TRUE(pc::FileSeek(handle, 10));  // past the end: the gap reads as zeros
     EXPECT_TRUE(pc::FileWrite(handle, "Z", 1));
@@ -499,7 +517,7 @@ TEST_F(DosFilesTest, BinaryFilesReadAndWriteAtPositions) {
     EXPECT_FALSE(pc::FileWrite(handle, nullptr, 1));
     EXPECT_EQ(pc::FileRead(handle, buffer, -1), -1);
     EXPECT_TRUE(pc::FileFlush(handle));
-    EXPECT_EQ(Get(c_ / "DATA.BIN"), "HAXLO\0\0\0\0\0Z"s);
+    EXPECT_EQ(Get(c_ / "DATA.BIN"), "JAXLO\0\0\0\0\0Z"s);
 
     // A block far larger than any buffer, written and read back in pieces.
     std::string block(300000, '\0');
@@ -514,7 +532,7 @@ TEST_F(DosFilesTest, BinaryFilesReadAndWriteAtPositions) {
     EXPECT_EQ(pc::FileRead(handle, back.data() + 77, 400000), 300000 - 77);
     EXPECT_EQ(back, block);
     pc::FileClose(handle);
-    EXPECT_EQ(Get(c_ / "DATA.BIN"), "HAX"s + block);
+    EXPECT_EQ(Get(c_ / "DATA.BIN"), "JAX"s + block);
 
     // Existing contents stay when a file is opened for binary access.
     handle = pc::FileOpen("c:\\data.bin", pc::FileMode::Binary);
@@ -551,8 +569,8 @@ TEST_F(DosFilesTest, ReplaceFilePutsTheSourceInPlaceOfTheTarget) {
     ASSERT_GT(handle, 0);
     ASSERT_TRUE(pc::FilePrintLine(handle, "newer"));
     EXPECT_TRUE(pc::ReplaceFile("C:\\CFG\\NELVO.TMP", "C:\\CFG\\NELVO.CFG"));
-    pc::FileClose(handle);
     EXPECT_EQ(Get(c_ / "Cfg" / "nelvo.cfg"), "newer\r\n");
+    pc::FileClose(handle);
 
     // On failure both stay as they were.
     Put(c_ / "Cfg" / "NELVO.TMP", "next");
@@ -595,9 +613,15 @@ TEST_F(DosFilesTest, MkDirDeleteFileAndExistence) {
         bool exists;
     };
     const Row rows[] = {
-        {"C:\\NEW\\nelvo.tmp", true}, {"C:\\NEW", true},        {"C:\\NEW\\", true},
-        {"C:\\NEW\\SUB\\..", true},   {"C:\\", true},           {"C:\\NEW\\NELVO.TMP\\", false},
-        {"C:\\NEW\\MISSING", false},  {"C:\\NEW\\NELVO.*", false}, {"", false},
+        {"C:\\NEW\\nelvo.tmp", true},
+        {"C:\\NEW", true},
+        {"C:\\NEW\\", true},
+        {"C:\\NEW\\SUB\\..", true},
+        {"C:\\", true},
+        {"C:\\NEW\\NELVO.TMP\\", false},
+        {"C:\\NEW\\MISSING", false},
+        {"C:\\NEW\\NELVO.*", false},
+        {"", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
@@ -655,14 +679,35 @@ TEST_F(DosFilesTest, BlockImageHeadersAreChecked) {
     };
     const std::vector<uint8_t> untouched(7, 0xEE);
     const Row rows[] = {
-        {"\xFD\x00\xA0\x64\x00\x03\x00"s "ABC", 0, true, {0xEE, 0xEE, 'A', 'B', 'C', 0xEE, 0xEE}},
-        {"\xFD\x00\xA0\x64\x00\x03\x00"s "ABCDEF", 0, true, {0xEE, 0xEE, 'A', 'B', 'C', 0xEE, 0xEE}},
-        {"\xFD\x00\xA0\x63\x00\x05\x00"s "AB", 0, false, {0xEE, 'A', 'B', 0xEE, 0xEE, 0xEE, 0xEE}},
-        {"\xFD\x00\xB8\x64\x00\x03\x00"s "ABC", 0, false, untouched},
-        {"\xFD\x00\xB8\x64\x00\x03\x00"s "ABC", 0xA000, true,
+        {"\xFD\x00\xA0\x64\x00\x03\x00"s
+         "ABC",
+         0,
+         true,
          {0xEE, 0xEE, 'A', 'B', 'C', 0xEE, 0xEE}},
-        {"\xFD\x00\xA0\x64\x00\x03\x00"s "ABC", 0xB800, false, untouched},
-        {"\xFC\x00\xA0\x64\x00\x03\x00"s "ABC", 0, false, untouched},
+        {"\xFD\x00\xA0\x64\x00\x03\x00"s
+         "ABCDEF",
+         0,
+         true,
+         {0xEE, 0xEE, 'A', 'B', 'C', 0xEE, 0xEE}},
+        {"\xFD\x00\xA0\x63\x00\x05\x00"s
+         "AB",
+         0,
+         false,
+         {0xEE, 'A', 'B', 0xEE, 0xEE, 0xEE, 0xEE}},
+        {"\xFD\x00\xB8\x64\x00\x03\x00"s
+         "ABC",
+         0, false, untouched},
+        {"\xFD\x00\xB8\x64\x00\x03\x00"s
+         "ABC",
+         0xA000,
+         true,
+         {0xEE, 0xEE, 'A', 'B', 'C', 0xEE, 0xEE}},
+        {"\xFD\x00\xA0\x64\x00\x03\x00"s
+         "ABC",
+         0xB800, false, untouched},
+        {"\xFC\x00\xA0\x64\x00\x03\x00"s
+         "ABC",
+         0, false, untouched},
         {"\xFD\x00\xA0\x64\x00"s, 0, false, untouched},
         {"", 0, false, untouched},
         {"\xFD\x00\xA0\x64\x00\x00\x00"s, 0, true, untouched},
