@@ -2,6 +2,21 @@
 #include "nelvolib.h"
 #include "platform.h"
 
+namespace {
+
+[[noreturn]] void FontsMissing() {
+    pc::ClearText();
+    pc::PrintLine("One or more font files were not found.");
+    pc::PrintLine("Make sure the font files are in " + BasePath() + "DATA\\FONTS.");
+    pc::PrintLine("");
+    pc::PrintLine("Press any key to exit.");
+    while (pc::Inkey().empty()) {
+    }
+    pc::End(1);
+}
+
+}  // namespace
+
 void InitShell() {
     std::string command = pc::CommandLine();
     if (command.find("/VER") != std::string::npos || command.find("/?") != std::string::npos) {
@@ -14,8 +29,8 @@ void InitShell() {
         pc::End(0);
     }
 
-    if (!FileExists(BasePath() + "DATA\\TEMP\\RUNSTAT.TMP") &&
-        command.find("/DEV") == std::string::npos) {
+    std::string base = BasePath();
+    if (!FileExists(base + "DATA\\TEMP\\RUNSTAT.TMP") && command.find("/DEV") == std::string::npos) {
         pc::ClearText();
         pc::PrintLine(
             "This program is a part of The Nelvo Graphical Shell and should not be executed");
@@ -26,5 +41,29 @@ void InitShell() {
         pc::End(0);
     }
 
-    // PLACEHOLDER: the fonts, the theme and the graphics screen follow here.
+    // Every font is tested, even after one was found missing.
+    bool found = true;
+    for (const char* font : {"HEADING.FNT", "NORMAL.FNT", "SYSTEM.FNT"}) {
+        if (!FileExists(base + "DATA\\FONTS\\" + font)) found = false;
+    }
+    // A font file too short to hold its font counts as missing too.
+    if (!found || !LoadFonts()) FontsMissing();
+
+    LoadTheme();
+
+    while (!pc::Inkey().empty()) {
+    }
+
+    pc::GraphicsMode();
+    if (FileExists(base + "DATA\\TEMP\\DESKTOP.INT")) {
+        MouseHide();
+        RestoreScreen("DESKTOP");
+        MouseShow();
+    } else {
+        MouseHide();
+        pc::Paint(0, 0, ClrDesktop, ClrDesktop);
+        MouseShow();
+    }
+    // Visible whatever the driver's counter was when the process started.
+    MouseShow();
 }

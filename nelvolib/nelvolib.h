@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // What the shell says of itself.
@@ -13,6 +14,25 @@ constexpr const char* kAuthorCredit = "Written by the Nelvo developers, for DOS 
 using Flag = int16_t;
 constexpr Flag kTrue = -1;
 constexpr Flag kFalse = 0;
+
+// A fixed-length text field: stored filled up with blanks (or cut), read for
+// use without its trailing blanks and zero bytes. A field never stored into
+// holds zero bytes.
+template <int N>
+struct FixedText {
+    char bytes[N] = {};
+
+    void Store(const std::string& text) {
+        for (int i = 0; i < N; ++i) bytes[i] = i < static_cast<int>(text.size()) ? text[i] : ' ';
+    }
+    std::string Read() const {
+        int end = N;
+        while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0')) --end;
+        return std::string(bytes, static_cast<size_t>(end));
+    }
+    // The whole field as stored, blanks included.
+    std::string Raw() const { return std::string(bytes, N); }
+};
 
 // ---------------------------------------------------------------------------
 // Install directory and file helpers
@@ -28,8 +48,120 @@ Flag FileExists(const std::string& path);
 void Pause(float seconds);
 
 // ---------------------------------------------------------------------------
+// Settings files: lines of $Key,"value"
+
+// The value of key in file (relative to the install directory), or the
+// default when the file or the key is missing.
+std::string ReadSetting(std::string file, std::string key, std::string defaultValue);
+
+// Sets, replaces or (with an empty value) removes key. The file is rewritten
+// through a temporary file and replaced in one step, so a failure leaves the
+// old file whole: the result is -1 when the setting was written, else 0.
+Flag WriteSetting(std::string file, std::string key, std::string value);
+
+// The number at the start of a text (0 when there is none), as the settings'
+// readers take it.
+double SettingNumber(const std::string& text);
+// Rounded to the nearest integer, halves to the even neighbour.
+int RoundHalfEven(double value);
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+struct AreaType {
+    int16_t X = 0;
+    int16_t Y = 0;
+    int16_t Width = 0;
+    int16_t Height = 0;
+};
+
+void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx);
+void MouseShow();
+void MouseHide();
+int16_t MouseButtons();  // 0 none, -1 left, -2 right, -3 both
+int16_t MouseX();
+int16_t MouseY();
+Flag MouseInArea(const AreaType& area);  // strictly inside the outline
+Flag AreaClicked(const AreaType& area);  // a left press released inside
+
+// ---------------------------------------------------------------------------
+// Fonts and text: 1 heading, 2 normal, 3 system (no widths)
+
+// Loads DATA\FONTS\HEADING.FNT, NORMAL.FNT and SYSTEM.FNT. A file with fewer
+// lines than a font needs counts as missing: the result is then 0 and the
+// tables are left empty.
+Flag LoadFonts();
+int16_t TextWidth(const std::string& text, int16_t font);
+void DrawText(std::string text, int16_t x, int16_t y, int16_t colour, int16_t font);
+
+// ---------------------------------------------------------------------------
+// Themes: the thirteen colour roles
+
+extern int16_t ClrDesktop, ClrDesktopText, ClrWindow, ClrWindowText, ClrButton, ClrTextbox,
+    ClrTextboxText, ClrTitlebar, ClrTitlebarText, Clr3DLight, Clr3DShadow, ClrSelect,
+    ClrSelectText;
+extern std::string ActiveTheme;
+
+// Reads ThemeFile from DATA\CONFIG\NELVO.CFG and the roles from its theme.
+void LoadTheme();
+
+// ---------------------------------------------------------------------------
+// Screen save and restore: DATA\TEMP\<name>.BLU, .GRN, .RED, .INT
+
+void SaveScreen(const std::string& name);
+void RestoreScreen(const std::string& name);
+
+// ---------------------------------------------------------------------------
+// Widgets
+
+struct WindowType : AreaType {
+    FixedText<40> Caption;
+};
+struct ButtonType : AreaType {
+    FixedText<25> Caption;
+    int16_t HotKey = 0;  // 1-based position of the underlined letter, 0 for none
+    Flag Transparent = kFalse;
+};
+struct CheckBoxType : AreaType {
+    Flag Checked = kFalse;
+};
+struct TextBoxType : AreaType {
+    int16_t MaxLength = 0;  // 0 stands for 256
+};
+struct IconType : AreaType {
+    FixedText<8> ImageName;
+};
+
+// Stores every value other than -1 into the area's fields.
+void SetArea(AreaType& area, int16_t x, int16_t y, int16_t width, int16_t height);
+void DrawWindow(WindowType& window);
+void DrawButton(ButtonType& button, Flag pressed);
+void DrawCheckBox(CheckBoxType& box);
+void DrawTextBox(TextBoxType& box, std::string text, Flag caret);
+void DrawFrame(const AreaType& area, int16_t colour1, int16_t colour2);
+Flag ButtonClicked(ButtonType& button);
+void CheckBoxClick(CheckBoxType& box);
+void EditTextBox(TextBoxType& box, std::string& text);
+
+// ---------------------------------------------------------------------------
+// Icons: DATA\IMAGES\<name>.BIF
+
+void DrawIcon(IconType& icon);
+
+// ---------------------------------------------------------------------------
+// Message box and input box
+
+// Kinds: 1 information, 2 warning, 3 question (Yes/No), 4 error, 5 tip.
+// Returns -1 for OK, Continue or Yes, 0 for No.
+int16_t MsgBox(std::string heading, std::string text, int16_t kind);
+// The answer, or "" when cancelled.
+std::string InputBox(std::string heading, std::string text, std::string iconName,
+                     std::string defaultAnswer);
+
+// ---------------------------------------------------------------------------
 // Library start-up
 
 // Completes the start of every run: answers /VER and /?, refuses a start
-// outside a boot cycle, and prepares the screen. May end the process.
+// outside a boot cycle, loads the fonts and the theme and opens the graphics
+// screen with the desktop on it. May end the process.
 void InitShell();

@@ -6,30 +6,7 @@
 
 namespace {
 
-struct Install {
-    test::TempDir drive;  // drive C:
-    std::string Dir() const { return drive / "NELVO"; }
-    std::string Temp(const std::string& name) const { return Dir() + "/DATA/TEMP/" + name; }
-
-    Install() {
-        test::MakeDirs(Dir());
-        test::WriteFile(Dir() + "/NELVO110.EXE", "MZ");
-    }
-
-    // Runs the shell as the start-up program would, with a script.
-    test::RunResult Shell(const std::vector<std::string>& args, const std::string& script,
-                          const std::map<std::string, std::string>& extra = {}) const {
-        std::string scriptFile = drive / "input.scr";
-        test::WriteFile(scriptFile, script);
-        std::map<std::string, std::string> env = {{"NELVO110", "C:\\NELVO"},
-                                                  {"NELVO_DRIVE_C", drive.path()},
-                                                  {"NELVO_SCRIPT", scriptFile}};
-        for (const auto& [k, v] : extra) env[k] = v;
-        std::vector<std::string> argv = {NELVO_SHELL_EXE};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return test::Run(argv, env, Dir());
-    }
-};
+using test::Install;
 
 const char* kBadInstall =
     "The environment variable NELVO110, which contains the path to Nelvo, is either\n"
@@ -69,6 +46,7 @@ TEST(Boot, RefusesAnInstallItCannotFind) {
 
 TEST(Boot, PreparesTheInstallAndMarksTheCycleStarted) {
     Install install;
+    install.CopyData();
     // Left-overs of an earlier cycle, and files the boot must not touch.
     for (const char* name : {"OLD.DAT", "X.TMP", "DESKTOP.INT", "DESKTOP.BLU", "DESKTOP.RED",
                              "DESKTOP.GRN", "RUN.BAT", "NOTES.TXT"}) {
@@ -118,12 +96,13 @@ TEST(Boot, TellsABootFromAReentryByTheWholeCommandLine) {
 
 TEST(Boot, ExitShellEndsTheCycleAndAPlainStartIsRefusedAfterwards) {
     Install install;
+    install.CopyData();
     ASSERT_EQ(install.Shell({"/BOOT"}, "").exitCode, 3);
     test::WriteFile(install.Temp("DESKTOP.INT"), "x");
     test::WriteFile(install.Temp("LINKS.DAT"), "x");
 
     // A re-entry keeps what the boot left; leaving the desktop clears it.
-    test::RunResult r = install.Shell({}, "key Enter\n");
+    test::RunResult r = install.Shell({}, "wait 1\nkey Enter\n");
     EXPECT_EQ(r.exitCode, 1);
     for (const char* gone : {"RUNSTAT.TMP", "DESKTOP.INT", "LINKS.DAT"}) {
         EXPECT_FALSE(test::Exists(install.Temp(gone))) << gone;
@@ -135,12 +114,13 @@ TEST(Boot, ExitShellEndsTheCycleAndAPlainStartIsRefusedAfterwards) {
 
 TEST(Boot, DevelopmentSwitchUsesTheFixedDirectoryAndKeepsDataFiles) {
     Install install;
+    install.CopyData();
     test::MakeDirs(install.Dir() + "/DATA/TEMP");
     for (const char* name : {"KEEP.DAT", "GONE.TMP", "GONE.INT", "GONE.BLU", "GONE.RED", "GONE.GRN"}) {
         test::WriteFile(install.Temp(name), "x");
     }
     // No NELVO110 at all: /DEV alone names C:\NELVO\ and skips the run-state test.
-    test::RunResult r = install.Shell({"/dev"}, "key Enter\n", {{"NELVO110", ""}});
+    test::RunResult r = install.Shell({"/dev"}, "wait 1\nkey Enter\n", {{"NELVO110", ""}});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_TRUE(test::Exists(install.Temp("KEEP.DAT")));
     for (const char* gone : {"GONE.TMP", "GONE.INT", "GONE.BLU", "GONE.RED", "GONE.GRN"}) {

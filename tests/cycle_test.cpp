@@ -7,7 +7,7 @@ namespace {
 
 TEST(Cycle, BootsTheInstalledShellAndEndsWhenTheUserLeaves) {
     test::TempDir dir;
-    test::WriteFile(dir / "input.scr", "text boot.txt\nkey Enter\n");
+    test::WriteFile(dir / "input.scr", "text boot.txt\nwait 1\nkey Enter\n");
     test::RunResult r = test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
                                   {{"NELVO_SCRIPT", dir / "input.scr"}});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;

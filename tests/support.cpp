@@ -145,4 +145,30 @@ unsigned VgaRgb(int c) {
     return widen(p[0]) << 16 | widen(p[1]) << 8 | widen(p[2]);
 }
 
+Install::Install() {
+    MakeDirs(Dir());
+    WriteFile(Dir() + "/NELVO110.EXE", "MZ");
+}
+
+void Install::CopyData() const {
+    std::filesystem::copy(std::string(NELVO_SOURCE_DIR) + "/data", Dir(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+}
+
+void Install::StartCycle() const { WriteFile(Temp("RUNSTAT.TMP"), "1\r\n"); }
+
+RunResult Install::Shell(const std::vector<std::string>& args, const std::string& script,
+                         const std::map<std::string, std::string>& extra) const {
+    std::string scriptFile = drive / "input.scr";
+    WriteFile(scriptFile, script);
+    std::map<std::string, std::string> env = {{"NELVO110", "C:\\NELVO"},
+                                              {"NELVO_DRIVE_C", drive.path()},
+                                              {"NELVO_SCRIPT", scriptFile}};
+    for (const auto& [k, v] : extra) env[k] = v;
+    std::vector<std::string> argv = {NELVO_SHELL_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv, env, Dir());
+}
+
 }  // namespace test

@@ -55,4 +55,21 @@ bool ReadPng(const std::string& path, Image& image);
 // The 8-bit RGB of colour number c.
 unsigned VgaRgb(int c);
 
+// An install of the shell for a test: drive C: is a fresh folder, the shell
+// lives in C:\NELVO (a stand-in NELVO110.EXE), and the shipped data can be
+// copied in.
+struct Install {
+    TempDir drive;
+    Install();
+    std::string Dir() const { return drive / "NELVO"; }
+    std::string Temp(const std::string& name) const { return Dir() + "/DATA/TEMP/" + name; }
+    // Copies data/ of the source tree (fonts, icons, themes, ...) into C:\NELVO.
+    void CopyData() const;
+    // Marks a boot cycle as started, as a boot does.
+    void StartCycle() const;
+    // Runs the shell with the script, as the start-up program would.
+    RunResult Shell(const std::vector<std::string>& args, const std::string& script,
+                    const std::map<std::string, std::string>& extra = {}) const;
+};
+
 }  // namespace test

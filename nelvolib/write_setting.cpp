@@ -1,0 +1,88 @@
+// Sets, replaces or removes one key of a settings file. The new contents go
+// to a temporary file beside it (the name with TMP for its last three
+// characters), reach the disk, and then take the settings file's place in
+// one rename: whatever fails on the way, the old file stays as it was.
+#include "nelvolib.h"
+#include "platform.h"
+
+static std::string SmallLetters(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// The line a setting is stored as: $Key,"value".
+static std::string SettingLine(const std::string& keyItem, const std::string& value) {
+    return keyItem + ",\"" + value + "\"";
+}
+
+// Copies the settings of input to output with key set to value (removed
+// when value is empty); every other item of input gets a line of its own.
+static bool CopySettings(int input, int output, const std::string& key, const std::string& value) {
+    std::string wanted = "$" + SmallLetters(key);
+    bool found = false;
+    std::string item;
+    std::string itemValue;
+    while (!pc::FileEof(input)) {
+        if (!pc::FileInputItem(input, item)) break;  // only blank lines were left
+        if (item.empty() || item[0] != '$') {
+            if (!pc::FilePrintLine(output, item)) return false;
+            continue;
+        }
+        pc::FileInputItem(input, itemValue);
+        if (SmallLetters(item) != wanted) {
+            if (!pc::FilePrintLine(output, SettingLine(item, itemValue))) return false;
+        } else {
+            // Every line of the key is replaced where it stands, keeping the
+            // key as the file spells it.
+            found = true;
+            if (!value.empty() && !pc::FilePrintLine(output, SettingLine(item, value))) {
+                return false;
+            }
+        }
+    }
+    if (!found && !value.empty()) return pc::FilePrintLine(output, SettingLine("$" + key, value));
+    return true;
+}
+
+Flag WriteSetting(std::string file, std::string key, std::string value) {
+    // A name that already holds the install directory loses it.
+    std::string base = BasePath();
+    if (file.size() > base.size() && file.compare(0, base.size(), base) == 0) {
+        file.erase(0, base.size());
+    }
+    std::string path = base + file;
+    std::string temp = path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "TMP";
+
+    int input = 0;
+    if (FileExists(path)) {
+        // A settings file named *.TMP would be its own temporary file.
+        if (pc::HostPath(temp) == pc::HostPath(path)) return kFalse;
+        input = pc::FileOpen(path, pc::FileMode::Input);
+        if (!input) return kFalse;
+    } else if (pc::FileExistsOnDisk(path)) {
+        // Something that is no readable file (a directory, say) is never
+        // replaced by a new settings file.
+        return kFalse;
+    }
+
+    int output = pc::FileOpen(temp, pc::FileMode::Output);
+    if (!output) {
+        if (input) pc::FileClose(input);
+        return kFalse;
+    }
+    bool written;
+    if (input) {
+        written = CopySettings(input, output, key, value);
+        pc::FileClose(input);
+    } else {
+        // A new file holds the one line, even for an empty value.
+        written = pc::FilePrintLine(output, SettingLine("$" + key, value));
+    }
+    written = pc::FileFlush(output) && written;
+    pc::FileClose(output);
+    if (written && pc::ReplaceFile(temp, path)) return kTrue;
+    pc::DeleteFile(temp);
+    return kFalse;
+}
