@@ -13,3 +13,16 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNELVO_SANITIZE=ON -DNELVO_BENCH=OFF >/dev/null
 cmake --build build-san -j "$jobs"
 (cd build-san && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+
+# The fuzz targets, with clang, for a short while each.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DNELVO_FUZZ=ON -DNELVO_TESTS=OFF -DNELVO_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs"
+for target in build-fuzz/tests/fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  echo "fuzzing $(basename "$target") for ${NELVO_FUZZ_SECONDS:-20} s"
+  corpus=$(mktemp -d)
+  "$target" -max_total_time="${NELVO_FUZZ_SECONDS:-20}" -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
+  rm -rf "$corpus"
+done
+echo "fuzzing: no crash"
