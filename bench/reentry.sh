@@ -4,7 +4,7 @@
 # screen, four plane files), against a bare process start.
 # Usage: bench/reentry.sh BUILD_DIR   (needs hyperfine)
 set -euo pipefail
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/NELVO/DATA"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dos_namespace.h"
+#include "machine.h"
 #include "platform.h"
 
 namespace pc {
@@ -32,11 +33,8 @@ bool BSave(const std::string& path, uint16_t segment, uint16_t offset, uint16_t 
         PutWord(bytes, 1, segment);
         PutWord(bytes, 3, offset);
         PutWord(bytes, 5, length);
-        // Offsets wrap inside the segment, as the CPU's do.
-        for (uint16_t i = 0; i < length; ++i) {
-            bytes[kHeaderSize + i] =
-                static_cast<char>(PeekVideo(static_cast<uint16_t>(offset + i)));
-        }
+        detail::CopyFromVideo(offset, reinterpret_cast<uint8_t*>(bytes.data()) + kHeaderSize,
+                              length);
         int handle = FileOpen(path, FileMode::Output);
         if (!handle) return false;
         bool written = FileWrite(handle, bytes.data(), static_cast<long>(bytes.size()));
@@ -62,9 +60,7 @@ bool BLoad(const std::string& path, uint16_t segment) {
         FileClose(handle);
         if (got < 0) got = 0;
         // A short file still loads what it has.
-        for (long i = 0; i < got; ++i) {
-            PokeVideo(static_cast<uint16_t>(offset + i), static_cast<uint8_t>(bytes[i]));
-        }
+        detail::CopyToVideo(offset, reinterpret_cast<const uint8_t*>(bytes.data()), got);
         return got == length;
     });
 }

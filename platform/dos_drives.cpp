@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dos_namespace.h"
@@ -147,12 +148,47 @@ static char DriveHolding(const std::string& path, std::vector<std::string>& rest
     return found;
 }
 
-static bool SameIgnoringCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (b[i] == '\0' || UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+// What a directory held when it was last read: for each name in upper case
+// the host name that stands for it. A directory's change time moves whenever
+// an entry is added, removed or renamed, so a listing with the same time and
+// inode is still true.
+struct Listing {
+    ino_t inode = 0;
+    timespec changed{};
+    std::unordered_map<std::string, std::string> names;
+};
+
+static std::string UpperName(const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper) c = UpperAscii(c);
+    return upper;
+}
+
+static const Listing* ListingOf(const std::string& dir) {
+    static std::unordered_map<std::string, Listing> cache;
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    auto it = cache.find(dir);
+    if (it != cache.end() && it->second.inode == st.st_ino &&
+        it->second.changed.tv_sec == st.st_mtim.tv_sec &&
+        it->second.changed.tv_nsec == st.st_mtim.tv_nsec) {
+        return &it->second;
     }
-    return b[i] == '\0';
+    std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.c_str()), closedir);
+    if (!stream) return nullptr;
+    if (cache.size() > 256) cache.clear();
+    Listing& listing = cache[dir];
+    listing = Listing();
+    listing.inode = st.st_ino;
+    listing.changed = st.st_mtim;
+    while (const dirent* entry = readdir(stream.get())) {
+        const char* host = entry->d_name;
+        if (std::strcmp(host, ".") == 0 || std::strcmp(host, "..") == 0) continue;
+        // Of names that differ in case only, the first in byte order.
+        auto [at, added] = listing.names.emplace(UpperName(host), host);
+        if (!added && std::strcmp(host, at->second.c_str()) < 0) at->second = host;
+    }
+    return &listing;
 }
 
 // The host name in dir that stands for name: name itself when it exists as
@@ -162,17 +198,11 @@ static std::string MatchHostName(const std::string& dir, const std::string& name
     struct stat st;
     found = lstat(JoinHostPath(dir, name).c_str(), &st) == 0;
     if (found) return name;
-    std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.c_str()), closedir);
-    if (!stream) return name;
-    std::string best;
-    while (const dirent* entry = readdir(stream.get())) {
-        const char* host = entry->d_name;
-        if (std::strcmp(host, ".") == 0 || std::strcmp(host, "..") == 0) continue;
-        if (!SameIgnoringCase(name, host)) continue;
-        if (!found || std::strcmp(host, best.c_str()) < 0) best = host;
-        found = true;
-    }
-    return found ? best : name;
+    const Listing* listing = ListingOf(dir);
+    if (!listing) return name;
+    auto it = listing->names.find(UpperName(name));
+    found = it != listing->names.end();
+    return found ? it->second : name;
 }
 
 namespace detail {
@@ -214,13 +244,42 @@ bool ResolveDosPath(const std::string& path, DosName& name) {
         parts.push_back(std::move(part));
     }
 
-    // Each part becomes the host name it matches; below a missing part
-    // nothing can match, and the rest is kept as written.
+    // A path that exists exactly as written needs no matching.
     std::string host = drive->root;
+    for (const std::string& part : parts) host = JoinHostPath(host, part);
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0) {
+        name.parts = std::move(parts);
+        name.host = std::move(host);
+        return true;
+    }
+
+    // A path found before in another case is most likely where it was.
+    static std::unordered_map<std::string, std::vector<std::string>> matched;
+    std::string key = host;
+    auto known = matched.find(key);
+    if (known != matched.end()) {
+        std::string again = drive->root;
+        for (const std::string& part : known->second) again = JoinHostPath(again, part);
+        if (lstat(again.c_str(), &st) == 0) {
+            name.parts = known->second;
+            name.host = std::move(again);
+            return true;
+        }
+        matched.erase(known);
+    }
+
+    // Otherwise each part becomes the host name it matches; below a missing
+    // part nothing can match, and the rest is kept as written.
+    host = drive->root;
     bool found = true;
     for (std::string& part : parts) {
         if (found) part = MatchHostName(host, part, found);
         host = JoinHostPath(host, part);
+    }
+    if (found) {
+        if (matched.size() > 256) matched.clear();
+        matched[key] = parts;
     }
     name.parts = std::move(parts);
     name.host = std::move(host);

@@ -43,6 +43,11 @@ inline int PixelAt(const VgaState& v, int x, int y) {
            ((v.planes[2][byte] & bit) ? 4 : 0) | ((v.planes[3][byte] & bit) ? 8 : 0);
 }
 
+// Display memory in bulk, through the read map select and the map mask as
+// PeekVideo and PokeVideo do it a byte at a time.
+void CopyToVideo(uint16_t offset, const uint8_t* bytes, long count);
+void CopyFromVideo(uint16_t offset, uint8_t* bytes, long count);
+
 // Answers a read of input status port 3DAh (bit 3: vertical retrace).
 uint8_t ReadInputStatus();
 
