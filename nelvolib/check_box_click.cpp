@@ -1,0 +1,11 @@
+// A completed left click on a check box turns its tick over.
+#include "nelvolib.h"
+
+void CheckBoxClick(CheckBoxType& box) {
+    if (MouseButtons() != -1 || MouseInArea(box) == kFalse) return;
+    while (MouseButtons() != 0) {
+    }
+    if (MouseInArea(box) == kFalse) return;
+    box.Checked = static_cast<Flag>(~box.Checked);
+    DrawCheckBox(box);
+}

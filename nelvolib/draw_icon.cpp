@@ -1,0 +1,66 @@
+// A 32 x 32 icon from DATA\IMAGES, read from its file at every drawing. A
+// missing file, or one too short to hold a whole picture, gives a red
+// placeholder marked IMG / ERR.
+#include <cstdint>
+
+#include "nelvolib.h"
+#include "platform.h"
+
+namespace {
+
+constexpr int kSide = 32;
+constexpr long kHeaderBytes = 9;
+constexpr long kPixelBytes = kSide * kSide * 2;
+constexpr long kFileBytes = kHeaderBytes + kPixelBytes;  // anything after this is ignored
+
+// The header and the 1024 pixel values; false when the file has fewer bytes.
+bool ReadImage(const std::string& path, uint8_t (&bytes)[kFileBytes]) {
+    int handle = pc::FileOpen(path, pc::FileMode::Binary);
+    if (!handle) return false;
+    long got = 0;
+    while (got < kFileBytes) {
+        long n = pc::FileRead(handle, bytes + got, kFileBytes - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    pc::FileClose(handle);
+    return got == kFileBytes;
+}
+
+void DrawPlaceholder(int x, int y) {
+    MouseHide();
+    pc::FillBox(x + 1, y + 1, x + 30, y + 30, 4);
+    pc::Box(x, y, x + 31, y + 31, 0);
+    MouseShow();
+    DrawText("IMG", static_cast<int16_t>(x + 6), static_cast<int16_t>(y + 4), 15, 2);
+    DrawText("ERR", static_cast<int16_t>(x + 6), static_cast<int16_t>(y + 19), 15, 2);
+}
+
+}  // namespace
+
+void DrawIcon(IconType& icon) {
+    icon.Width = 31;
+    icon.Height = 31;
+    const int x = icon.X, y = icon.Y;
+
+    // A name without characters names no file: DOS has no file called ".BIF".
+    const std::string name = icon.ImageName.Read();
+    const std::string path = BasePath() + "DATA\\IMAGES\\" + name + ".BIF";
+    uint8_t bytes[kFileBytes];
+    if (name.empty() || FileExists(path) == kFalse || !ReadImage(path, bytes)) {
+        DrawPlaceholder(x, y);
+        return;
+    }
+
+    const uint8_t* pixels = bytes + kHeaderBytes;
+    MouseHide();
+    for (int c = 0; c < kSide; ++c) {
+        for (int r = 0; r < kSide; ++r) {
+            const int i = (r * kSide + c) * 2;
+            const int value =
+                static_cast<int16_t>(static_cast<uint16_t>(pixels[i] | pixels[i + 1] << 8));
+            if (value >= 0) pc::PSet(x + c, y + r, value);  // negative: transparent
+        }
+    }
+    MouseShow();
+}

@@ -1,0 +1,702 @@
+// The widgets, text and icons drawn in the test's own process: every pixel of
+// the screen compared with a picture built here from the widgets' drawing
+// steps (plain horizontal and vertical lines, outlines and filled boxes), the
+// texts' strokes taken from DrawText on an empty screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend.h"
+#include "machine.h"
+#include "nelvolib.h"
+#include "platform.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBackground = 9;
+
+// Colour roles that differ from each other, from the background and from the
+// literal 0 and 15, so that a wrong role shows as a wrong pixel.
+void DistinctRoles() {
+    ClrDesktop = 3;
+    ClrDesktopText = 13;
+    ClrWindow = 7;
+    ClrWindowText = 1;
+    ClrButton = 6;
+    ClrTextbox = 14;
+    ClrTextboxText = 5;
+    ClrTitlebar = 2;
+    ClrTitlebarText = 11;
+    Clr3DLight = 12;
+    Clr3DShadow = 8;
+    ClrSelect = 4;
+    ClrSelectText = 10;
+}
+
+using Ink = std::set<std::pair<int, int>>;
+
+// The screen as it should be.
+class Picture {
+   public:
+    explicit Picture(int background) : pixels_(640 * 480, background) {}
+
+    void Set(int x, int y, int c) {
+        if (x >= 0 && x < 640 && y >= 0 && y < 480) pixels_[y * 640 + x] = c & 15;
+    }
+    // The widgets draw only straight lines, both ends included.
+    void Line(int x1, int y1, int x2, int y2, int c) {
+        if (x1 != x2 && y1 != y2) {
+            ADD_FAILURE() << "slanted line in a picture";
+            return;
+        }
+        Fill(x1, y1, x2, y2, c);
+    }
+    void Fill(int x1, int y1, int x2, int y2, int c) {
+        for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
+            for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) Set(x, y, c);
+        }
+    }
+    void Box(int x1, int y1, int x2, int y2, int c) {
+        Line(x1, y1, x2, y1, c);
+        Line(x1, y2, x2, y2, c);
+        Line(x1, y1, x1, y2, c);
+        Line(x2, y1, x2, y2, c);
+    }
+    void Paint(const Ink& ink, int c) {
+        for (const auto& [x, y] : ink) Set(x, y, c);
+    }
+    int At(int x, int y) const { return pixels_[y * 640 + x]; }
+
+   private:
+    std::vector<int> pixels_;
+};
+
+// What DrawText puts on the screen for a text, as a set of pixels; the
+// screen is left as it was.
+Ink TextInk(const std::string& text, int x, int y, int font) {
+    pc::Block saved;
+    pc::GetBlock(0, 0, 639, 479, saved);
+    pc::FillBox(0, 0, 639, 479, 0);
+    DrawText(text, static_cast<int16_t>(x), static_cast<int16_t>(y), 15,
+             static_cast<int16_t>(font));
+    Ink ink;
+    for (int py = 0; py < 480; ++py) {
+        for (int px = 0; px < 640; ++px) {
+            if (pc::Point(px, py) != 0) ink.insert({px, py});
+        }
+    }
+    pc::PutBlock(0, 0, saved);
+    return ink;
+}
+
+// Every pixel of the screen against the picture; the message names the
+// first few that differ.
+testing::AssertionResult ScreenIs(const Picture& want) {
+    int wrong = 0;
+    std::ostringstream first;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            int got = pc::Point(x, y);
+            if (got == want.At(x, y)) continue;
+            if (++wrong <= 8) {
+                first << " (" << x << "," << y << ") is " << got << " not " << want.At(x, y);
+            }
+        }
+    }
+    if (wrong == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong << " pixels differ:" << first.str();
+}
+
+// The nearest integer to n / 2, a half going to the even neighbour.
+int HalfOf(int n) {
+    int down = n >= 0 ? n / 2 : -((-n + 1) / 2);
+    if (n % 2 == 0) return down;
+    return down % 2 == 0 ? down : down + 1;
+}
+
+int W(const std::string& s) {
+    return TextWidth(s, 1);
+}
+
+// An install with the shipped fonts and icons, and a graphics screen in the
+// background colour.
+class Widgets : public testing::Test {
+   protected:
+    void SetUp() override {
+        const fs::path data = fs::path(NELVO_SOURCE_DIR) / "data" / "DATA";
+        const fs::path nelvo = fs::path(drive_.path()) / "NELVO" / "DATA";
+        fs::create_directories(nelvo / "TEMP");
+        fs::copy(data / "FONTS", nelvo / "FONTS", fs::copy_options::recursive);
+        fs::copy(data / "IMAGES", nelvo / "IMAGES", fs::copy_options::recursive);
+        setenv("NELVO_DRIVE_C", drive_.path().c_str(), 1);
+        setenv("NELVO110", "C:\\NELVO", 1);
+        pc::detail::InitFiles();
+        ASSERT_EQ(LoadFonts(), kTrue);
+        DistinctRoles();
+        pc::GraphicsMode();
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        // The pointer shown, so that an unbalanced hide shows up below.
+        pc::MouseRegs show;
+        show.ax = 1;
+        pc::MouseInterrupt(show);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(pc::detail::Pointer().visible) << "hides and shows do not pair up";
+    }
+
+    std::string Images() const { return drive_ / "NELVO/DATA/IMAGES"; }
+    test::TempDir drive_;
+};
+
+// ---------------------------------------------------------------------------
+// SetArea
+
+TEST_F(Widgets, SetAreaKeepsTheFieldsGivenAsMinusOne) {
+    struct Case {
+        int16_t x, y, w, h;
+        AreaType want;
+    };
+    const Case cases[] = {
+        {10, 20, 30, 40, {10, 20, 30, 40}},
+        {-1, -1, -1, -1, {1, 2, 3, 4}},
+        {-1, 7, -1, 0, {1, 7, 3, 0}},
+        {0, -1, -2, -1, {0, 2, -2, 4}},
+    };
+    for (const Case& c : cases) {
+        ButtonType b;
+        SetArea(b, 1, 2, 3, 4);
+        SetArea(b, c.x, c.y, c.w, c.h);
+        EXPECT_EQ(b.X, c.want.X);
+        EXPECT_EQ(b.Y, c.want.Y);
+        EXPECT_EQ(b.Width, c.want.Width);
+        EXPECT_EQ(b.Height, c.want.Height);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// DrawWindow
+
+TEST_F(Widgets, WindowIsDrawnPixelForPixel) {
+    struct Case {
+        int x, y, w, h;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {50, 40, 300, 200, "Main Window"},  // even room either side
+        {101, 77, 257, 120, "Tip of the Day"},
+        {0, 0, 639, 478, ""},        // shadow just off the screen's edge
+        {400, 300, 120, 60, "   "},  // blanks only: no caption
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        WindowType win;
+        SetArea(win, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
+                static_cast<int16_t>(c.w), static_cast<int16_t>(c.h));
+        win.Caption.Store(c.caption);
+
+        const int x1 = c.x, y1 = c.y, x2 = c.x + c.w, y2 = c.y + c.h;
+        Picture want(kBackground);
+        want.Fill(x1 + 2, y1 + 2, x2 - 1, y2 - 1, ClrWindow);
+        want.Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, 15);
+        want.Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, 15);
+        want.Line(x2 + 1, y1 + 2, x2 + 1, y2 + 1, 0);
+        want.Line(x1 + 1, y2 + 1, x2, y2 + 1, 0);
+        want.Line(x1, y1, x2, y1, Clr3DLight);
+        want.Line(x1, y1, x1, y2, Clr3DLight);
+        want.Line(x1 + 1, y2, x2, y2, Clr3DShadow);
+        want.Line(x2, y1 + 1, x2, y2 - 1, Clr3DShadow);
+        want.Box(x1 + 4, y1 + 4, x2 - 4, y1 + 22, Clr3DShadow);
+        want.Fill(x1 + 5, y1 + 5, x2 - 5, y1 + 21, ClrTitlebar);
+        want.Line(x1 + 4, y1 + 23, x2 - 4, y1 + 23, 15);
+        want.Line(x2 - 3, y1 + 4, x2 - 3, y1 + 22, 15);
+        const std::string caption = win.Caption.Read();
+        if (!caption.empty()) {
+            want.Paint(TextInk(caption, x1 + HalfOf(c.w - W(caption)), y1 + 9, 1), ClrTitlebarText);
+        }
+
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawWindow(win);
+        EXPECT_TRUE(ScreenIs(want));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// DrawButton
+
+struct ButtonCase {
+    const char* name;
+    int x, y, w, h;
+    const char* caption;
+    int hotKey;
+    Flag pressed;
+    Flag transparent;
+};
+
+Picture ExpectedButton(const ButtonCase& c) {
+    const int x1 = c.x, y1 = c.y, x2 = c.x + c.w, y2 = c.y + c.h;
+    const bool raised = c.pressed == 0;
+    const int a = raised ? 15 : 0, b = raised ? Clr3DLight : Clr3DShadow;
+    const int cc = raised ? Clr3DShadow : Clr3DLight, d = raised ? 0 : 15;
+    Picture want(kBackground);
+    if (c.transparent == 0) want.Fill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, ClrButton);
+    want.Line(x1, y1, x1, y2, a);
+    want.Line(x1 + 1, y1, x2, y1, a);
+    want.Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, b);
+    want.Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, b);
+    want.Line(x1 + 2, y2 - 1, x2 - 1, y2 - 1, cc);
+    want.Line(x2 - 1, y1 + 2, x2 - 1, y2 - 2, cc);
+    want.Line(x1 + 1, y2, x2, y2, d);
+    want.Line(x2, y1 + 1, x2, y2 - 1, d);
+    std::string cap = c.caption;
+    cap.erase(cap.find_last_not_of(' ') + 1);
+    if (!cap.empty()) {
+        int tx = x1 + HalfOf(c.w - W(cap));
+        int ty = y1 + HalfOf(c.h - 9);
+        if (c.pressed == -1) ++tx, ++ty;
+        want.Paint(TextInk(cap, tx, ty, 1), ClrWindowText);
+        if (c.hotKey > 0 && static_cast<int>(cap.size()) >= c.hotKey) {
+            want.Line(tx + W(cap.substr(0, c.hotKey - 1)) - 1, ty + 11,
+                      tx + W(cap.substr(0, c.hotKey)), ty + 11, ClrWindowText);
+        }
+    }
+    return want;
+}
+
+TEST_F(Widgets, ButtonIsDrawnPixelForPixel) {
+    const ButtonCase cases[] = {
+        {"raised, hot key 1", 100, 50, 92, 22, "OK", 1, 0, 0},
+        {"pressed, hot key in the middle", 200, 120, 80, 22, "Cancel", 3, -1, 0},
+        {"pressed by another value: edges only, no sinking", 200, 120, 80, 22, "Cancel", 2, 1, 0},
+        {"raised, last letter", 30, 300, 101, 31, "Continue", 8, 0, 0},
+        {"transparent face", 300, 300, 40, 40, "", 0, -1, -1},
+        {"hot key past the caption", 100, 200, 92, 22, "OK", 3, 0, 0},
+        {"hot key 0", 100, 200, 92, 22, "OK", 0, -1, 0},
+        {"caption wider than the button", 10, 10, 20, 22, "Wider", 1, 0, 0},
+    };
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture want = ExpectedButton(c);
+        ButtonType b;
+        SetArea(b, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), static_cast<int16_t>(c.w),
+                static_cast<int16_t>(c.h));
+        b.Caption.Store(c.caption);
+        b.HotKey = static_cast<int16_t>(c.hotKey);
+        b.Transparent = c.transparent;
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawButton(b, c.pressed);
+        EXPECT_TRUE(ScreenIs(want));
+    }
+}
+
+TEST_F(Widgets, ButtonCaptionIsCentredWithHalvesToEven) {
+    // 92 - 39 = 53: 26.5 goes to 26; 22 - 9 = 13: 6.5 goes to 6. Pressed, the
+    // caption sinks one pixel right and down.
+    ASSERT_EQ(W("Hi! Bye"), 39) << "the heading font changed; pick another caption";
+    const Ink raisedAt = TextInk("Hi! Bye", 126, 56, 1);
+    const Ink pressedAt = TextInk("Hi! Bye", 127, 57, 1);
+    for (Flag pressed : {kFalse, kTrue}) {
+        SCOPED_TRACE(pressed);
+        ButtonType b;
+        SetArea(b, 100, 50, 92, 22);
+        b.Caption.Store("Hi! Bye");
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawButton(b, pressed);
+        for (const auto& [x, y] : pressed ? pressedAt : raisedAt) {
+            ASSERT_EQ(pc::Point(x, y), ClrWindowText) << x << "," << y;
+        }
+        EXPECT_TRUE(ScreenIs(ExpectedButton({"", 100, 50, 92, 22, "Hi! Bye", 0, pressed, 0})));
+    }
+}
+
+TEST_F(Widgets, ButtonOfNoSizeBecomes92By22) {
+    ButtonType b;
+    SetArea(b, 10, 10, 0, 0);
+    DrawButton(b, kFalse);
+    EXPECT_EQ(b.Width, 92);
+    EXPECT_EQ(b.Height, 22);
+    EXPECT_EQ(pc::Point(102, 32), 0);  // the outer bottom-right corner
+    EXPECT_EQ(pc::Point(103, 32), kBackground);
+    SetArea(b, -1, -1, 0, 30);
+    DrawButton(b, kFalse);
+    EXPECT_EQ(b.Width, 92);
+    EXPECT_EQ(b.Height, 30);
+}
+
+TEST_F(Widgets, HotKeyUnderlinesFromJustBeforeItsLetter) {
+    // "OK" with hot key 1: the line on the row 11 below the caption's top,
+    // from one pixel left of the caption to the end of the "O".
+    ButtonType b;
+    SetArea(b, 100, 50, 92, 22);
+    b.Caption.Store("OK");
+    b.HotKey = 1;
+    DrawButton(b, kFalse);
+    const int tx = 100 + HalfOf(92 - W("OK")), ty = 50 + 6;
+    EXPECT_EQ(pc::Point(tx - 2, ty + 11), ClrButton);
+    for (int x = tx - 1; x <= tx + W("O"); ++x) EXPECT_EQ(pc::Point(x, ty + 11), ClrWindowText);
+    EXPECT_EQ(pc::Point(tx + W("O") + 1, ty + 11), ClrButton);
+}
+
+// ---------------------------------------------------------------------------
+// DrawCheckBox
+
+TEST_F(Widgets, CheckBoxIsDrawnSixteenSquareWithItsTick) {
+    struct Case {
+        const char* name;
+        int w, h;
+        Flag checked;
+        int wantW, wantH;
+    };
+    const Case cases[] = {
+        {"ticked, size defaults", 0, 0, -1, 14, 14},
+        {"empty, sizes kept", 40, 3, 0, 40, 3},
+        {"1 is not ticked", 0, 20, 1, 14, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int x1 = 300, y1 = 200;
+        Picture want(kBackground);
+        want.Fill(x1 + 2, y1 + 2, x1 + 13, y1 + 13, ClrTextbox);
+        want.Line(x1, y1, x1, y1 + 15, 0);
+        want.Line(x1 + 1, y1, x1 + 15, y1, 0);
+        want.Line(x1 + 1, y1 + 1, x1 + 1, y1 + 14, Clr3DShadow);
+        want.Line(x1 + 2, y1 + 1, x1 + 14, y1 + 1, Clr3DShadow);
+        want.Line(x1 + 2, y1 + 14, x1 + 14, y1 + 14, Clr3DLight);
+        want.Line(x1 + 14, y1 + 2, x1 + 14, y1 + 13, Clr3DLight);
+        want.Line(x1 + 1, y1 + 15, x1 + 15, y1 + 15, 15);
+        want.Line(x1 + 15, y1 + 1, x1 + 15, y1 + 14, 15);
+        if (c.checked == -1) {
+            const int tick[][3] = {{4, 7, 9}, {5, 8, 10}, {6, 9, 11}, {7, 8, 10},
+                                   {8, 7, 9}, {9, 6, 8},  {10, 5, 7}};
+            for (const auto& t : tick) {
+                want.Line(x1 + t[0], y1 + t[1], x1 + t[0], y1 + t[2], ClrTextboxText);
+            }
+        }
+        CheckBoxType box;
+        SetArea(box, x1, y1, static_cast<int16_t>(c.w), static_cast<int16_t>(c.h));
+        box.Checked = c.checked;
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawCheckBox(box);
+        EXPECT_TRUE(ScreenIs(want));
+        EXPECT_EQ(box.Width, c.wantW);
+        EXPECT_EQ(box.Height, c.wantH);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// DrawTextBox
+
+TEST_F(Widgets, TextBoxIsDrawnPixelForPixel) {
+    struct Case {
+        const char* name;
+        int w, h;
+        const char* text;
+        Flag caret;
+        const char* shown;
+        int wantW, wantH;
+    };
+    const Case cases[] = {
+        {"with caret, size defaults", 0, 0, "Hello", -1, "Hello", 120, 19},
+        {"empty with caret", 150, 25, "", -1, "", 150, 25},
+        {"no caret", 200, 19, "Some text", 0, "Some text", 200, 19},
+        {"caret flag 1 draws none", 200, 19, "Some text", 1, "Some text", 200, 19},
+        // 100 wide: the text shown measures less than 90.
+        {"too long: its end", 100, 19, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", -1, "NOPQRSTUVWXYZ", 100, 19},
+        // 106 wide: a text of exactly the room (96) loses its first letter.
+        {"exactly the room", 106, 19, "MNOPQRSTUVWXYZ", 0, "NOPQRSTUVWXYZ", 106, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int x1 = 150, y1 = 100;
+        TextBoxType box;
+        SetArea(box, x1, y1, static_cast<int16_t>(c.w), static_cast<int16_t>(c.h));
+        const int x2 = x1 + c.wantW, y2 = y1 + c.wantH;
+        Picture want(kBackground);
+        want.Fill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, ClrTextbox);
+        want.Line(x1, y1, x1, y2, 0);
+        want.Line(x1 + 1, y1, x2, y1, 0);
+        want.Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, Clr3DShadow);
+        want.Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, Clr3DShadow);
+        want.Line(x1 + 2, y2 - 1, x2 - 1, y2 - 1, Clr3DLight);
+        want.Line(x2 - 1, y1 + 2, x2 - 1, y2 - 2, Clr3DLight);
+        want.Line(x1 + 1, y2, x2, y2, 15);
+        want.Line(x2, y1 + 1, x2, y2 - 1, 15);
+        want.Paint(TextInk(c.shown, x1 + 5, y1 + 5, 1), ClrTextboxText);
+        if (c.caret == -1) {
+            const int x = x1 + 7 + W(c.shown);
+            want.Line(x, y1 + 4, x, y1 + 15, ClrTextboxText);
+        }
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawTextBox(box, c.text, c.caret);
+        EXPECT_TRUE(ScreenIs(want));
+        EXPECT_EQ(box.Width, c.wantW);
+        EXPECT_EQ(box.Height, c.wantH);
+    }
+    // The cut of the long case is where the rule puts it.
+    EXPECT_LT(W("NOPQRSTUVWXYZ"), 90);
+    EXPECT_EQ(W("MNOPQRSTUVWXYZ"), 96);
+}
+
+// ---------------------------------------------------------------------------
+// DrawFrame
+
+TEST_F(Widgets, FrameIsTwoOutlinesOnePixelApart) {
+    struct Case {
+        int x, y, w, h, c1, c2;
+    };
+    const Case cases[] = {
+        {20, 30, 200, 100, 15, 8}, {300, 300, 2, 2, 4, 5}, {630, 470, 20, 20, 15, 0}};
+    for (const Case& c : cases) {
+        Picture want(kBackground);
+        want.Box(c.x + 1, c.y + 1, c.x + c.w, c.y + c.h, c.c1);
+        want.Box(c.x, c.y, c.x + c.w - 1, c.y + c.h - 1, c.c2);
+        AreaType area;
+        SetArea(area, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
+                static_cast<int16_t>(c.w), static_cast<int16_t>(c.h));
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawFrame(area, static_cast<int16_t>(c.c1), static_cast<int16_t>(c.c2));
+        EXPECT_TRUE(ScreenIs(want)) << c.x << "," << c.y;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TextWidth and DrawText
+
+// The advance of a character as the font file gives it.
+int Advance(const char* file, char c) {
+    std::istringstream lines(
+        test::ReadFile(std::string(NELVO_SOURCE_DIR) + "/data/DATA/FONTS/" + file));
+    std::string line;
+    for (int i = 0; i <= 2 * (c - 32) + 1; ++i) std::getline(lines, line);
+    return std::atoi(line.c_str());
+}
+
+TEST_F(Widgets, TextWidthSumsAdvancesLessTwo) {
+    const int a1 = Advance("HEADING.FNT", 'A'), b1 = Advance("HEADING.FNT", 'B');
+    const int a2 = Advance("NORMAL.FNT", 'A'), i2 = Advance("NORMAL.FNT", 'i');
+    ASSERT_GT(a1, 0);
+    struct Case {
+        const char* text;
+        int font;
+        int want;
+    };
+    const Case cases[] = {
+        {"", 1, 0},
+        {"", 2, 0},
+        {"A", 1, a1 - 2},
+        {"AB", 1, a1 + b1 - 2},
+        {"A", 2, a2 - 2},
+        {"Ai", 2, a2 + i2 - 2},
+        {"A\tB", 1, a1 + b1 - 2},  // a control character measures nothing
+        {"\t", 1, -2},
+        {"\x7f\x80\xff", 2, -2},
+        {"ABC", 3, 0},
+        {"ABC", 0, 0},
+        {"ABC", 4, 0},
+        {"ABC", -1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextWidth(c.text, static_cast<int16_t>(c.font)), c.want)
+            << "\"" << c.text << "\" in font " << c.font;
+    }
+}
+
+TEST_F(Widgets, DrawTextDrawsControlCharactersAsBlanksAndDropsTrailingBlanks) {
+    for (int font = 1; font <= 3; ++font) {
+        SCOPED_TRACE(font);
+        const Ink plain = TextInk("A B", 100, 100, font);
+        ASSERT_FALSE(plain.empty());
+        EXPECT_EQ(TextInk("A\tB", 100, 100, font), plain);
+        EXPECT_EQ(TextInk("A\x01"
+                          "B",
+                          100, 100, font),
+                  plain);
+        EXPECT_EQ(TextInk("A B   ", 100, 100, font), plain);
+
+        // Trailing blanks do not move the drawing position either.
+        DrawText("A", 100, 100, 15, static_cast<int16_t>(font));
+        const int endX = pc::CursorX(), endY = pc::CursorY();
+        DrawText("A   ", 100, 100, 15, static_cast<int16_t>(font));
+        EXPECT_EQ(pc::CursorX(), endX);
+        EXPECT_EQ(pc::CursorY(), endY);
+    }
+}
+
+TEST_F(Widgets, DrawTextOfNothingStillMovesAndSetsTheColour) {
+    struct Case {
+        const char* text;
+        int font;
+    };
+    const Case cases[] = {{"", 1}, {"    ", 2}, {"Hello", 0}, {"Hello", 4}, {"Hello", -3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\" font " + std::to_string(c.font));
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawText(c.text, 200, 50, 13, static_cast<int16_t>(c.font));
+        EXPECT_TRUE(ScreenIs(Picture(kBackground)));
+        EXPECT_EQ(pc::CursorX(), 200);
+        EXPECT_EQ(pc::CursorY(), 61);
+        // The macro colour is set: the next stroke comes out in colour 13.
+        ASSERT_TRUE(pc::Draw("R3"));
+        EXPECT_EQ(pc::Point(203, 61), 13);
+    }
+}
+
+TEST_F(Widgets, DrawTextPutsTheBaseLineElevenBelowY) {
+    // The glyphs' ink lies above the base line y + 11 and reaches close to it.
+    for (int font = 1; font <= 3; ++font) {
+        const Ink ink = TextInk("Hello", 100, 100, font);
+        ASSERT_FALSE(ink.empty());
+        int lowest = 0, highest = 479;
+        for (const auto& p : ink)
+            lowest = std::max(lowest, p.second), highest = std::min(highest, p.second);
+        EXPECT_LE(lowest, 111) << font;
+        EXPECT_GE(lowest, 108) << font;
+        EXPECT_GE(highest, 100) << font;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// DrawIcon
+
+// A .BIF file: the 9-byte header, then the values, then whatever follows.
+std::string Bif(const std::vector<int>& values, const std::string& tail = "") {
+    std::string bytes = std::string("NBIF\x01\x20\x20\x00\x00", 9);
+    for (int v : values) {
+        bytes += static_cast<char>(v & 0xFF);
+        bytes += static_cast<char>((v >> 8) & 0xFF);
+    }
+    return bytes + tail;
+}
+
+Picture Placeholder(int x, int y, int background) {
+    Picture want(background);
+    want.Fill(x + 1, y + 1, x + 30, y + 30, 4);
+    want.Box(x, y, x + 31, y + 31, 0);
+    want.Paint(TextInk("IMG", x + 6, y + 4, 2), 15);
+    want.Paint(TextInk("ERR", x + 6, y + 19, 2), 15);
+    return want;
+}
+
+TEST_F(Widgets, IconDrawsItsValuesAndLeavesNegativeOnesTransparent) {
+    // A pattern of every colour with holes, values above 15 and large ones.
+    std::vector<int> values(1024);
+    for (int i = 0; i < 1024; ++i) {
+        const int r = i / 32, c = i % 32;
+        values[i] = (r + c) % 7 == 0 ? -1 - i : (r * 3 + c) % 16;
+    }
+    values[0] = 0x7FF3;  // low four bits 3
+    values[31] = -32768;
+    values[32] = 0x0120;  // low four bits 0
+    test::WriteFile(Images() + "/TEST.BIF", Bif(values, "and bytes after the picture"));
+
+    IconType icon;
+    SetArea(icon, 600, 460, 100, -5);  // partly off the screen
+    icon.ImageName.Store("TEST");
+    for (int pass = 0; pass < 2; ++pass) {
+        Picture want(kBackground);
+        for (int i = 0; i < 1024; ++i) {
+            if (values[i] >= 0) want.Set(icon.X + i % 32, icon.Y + i / 32, values[i]);
+        }
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawIcon(icon);
+        EXPECT_TRUE(ScreenIs(want));
+        EXPECT_EQ(icon.Width, 31);
+        EXPECT_EQ(icon.Height, 31);
+        SetArea(icon, 20, 30, -1, -1);
+    }
+}
+
+TEST_F(Widgets, IconOfOnlyTransparentValuesDrawsNothing) {
+    test::WriteFile(Images() + "/CLEAR.BIF", Bif(std::vector<int>(1024, -1)));
+    IconType icon;
+    SetArea(icon, 100, 100, 0, 0);
+    icon.ImageName.Store("CLEAR");
+    DrawIcon(icon);
+    EXPECT_TRUE(ScreenIs(Picture(kBackground)));
+    EXPECT_EQ(icon.Width, 31);
+    EXPECT_EQ(icon.Height, 31);
+}
+
+TEST_F(Widgets, IconFindsItsFileUnderTheNameWithoutBlanks) {
+    test::WriteFile(Images() + "/LOGO.BIF", Bif(std::vector<int>(1024, 10)));
+    IconType icon;
+    SetArea(icon, 10, 10, 0, 0);
+    icon.ImageName.Store("LOGO");
+    ASSERT_EQ(icon.ImageName.Raw(), "LOGO    ");
+    DrawIcon(icon);
+    Picture want(kBackground);
+    want.Fill(10, 10, 41, 41, 10);
+    EXPECT_TRUE(ScreenIs(want));
+}
+
+TEST_F(Widgets, IconWithoutAUsablePictureDrawsThePlaceholder) {
+    struct Case {
+        const char* name;
+        const char* file;  // nullptr: no file
+        std::string bytes;
+        bool deleted;
+    };
+    const std::string whole = Bif(std::vector<int>(1024, 2));
+    const Case cases[] = {
+        {"", nullptr, "", false},
+        {"MISSING", nullptr, "", false},
+        {"EMPTY", "EMPTY.BIF", "", true},
+        {"SHORT", "SHORT.BIF", whole.substr(0, whole.size() - 1), false},
+        {"HEADER", "HEADER.BIF", whole.substr(0, 9), false},
+        {"JUNK", "JUNK.BIF", "this is not a picture\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file) test::WriteFile(Images() + "/" + c.file, c.bytes);
+        IconType icon;
+        SetArea(icon, 200, 150, 7, 7);
+        icon.ImageName.Store(c.name);
+        Picture want = Placeholder(200, 150, kBackground);
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawIcon(icon);
+        EXPECT_TRUE(ScreenIs(want));
+        EXPECT_EQ(icon.Width, 31);
+        EXPECT_EQ(icon.Height, 31);
+        if (c.file) {
+            EXPECT_EQ(test::Exists(Images() + "/" + c.file), !c.deleted);
+        }
+    }
+    // A file named only by its extension is no icon of the empty name.
+    test::WriteFile(Images() + "/.BIF", whole);
+    IconType icon;
+    SetArea(icon, 200, 150, 0, 0);
+    pc::FillBox(0, 0, 639, 479, kBackground);
+    DrawIcon(icon);
+    EXPECT_TRUE(ScreenIs(Placeholder(200, 150, kBackground)));
+}
+
+TEST_F(Widgets, ShippedIconsDrawAsTheirFilesSay) {
+    for (const char* name : {"MSGINFO", "MSGWARN", "MSGQUEST", "MSGERROR", "TIPBULB"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = test::ReadFile(Images() + "/" + name + ".BIF");
+        ASSERT_GE(bytes.size(), 2057u);
+        Picture want(kBackground);
+        for (int i = 0; i < 1024; ++i) {
+            const auto lo = static_cast<uint8_t>(bytes[9 + 2 * i]);
+            const auto hi = static_cast<uint8_t>(bytes[10 + 2 * i]);
+            const int v = static_cast<int16_t>(static_cast<uint16_t>(lo | hi << 8));
+            if (v >= 0) want.Set(300 + i % 32, 200 + i / 32, v);
+        }
+        IconType icon;
+        SetArea(icon, 300, 200, 0, 0);
+        icon.ImageName.Store(name);
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawIcon(icon);
+        EXPECT_TRUE(ScreenIs(want));
+    }
+}
+
+}  // namespace
