@@ -1,8 +1,69 @@
 // The desktop shell: the program entry, the boot cycle and the desktop.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "nelvolib.h"
+
 // The executable's entry: tells a boot (/BOOT) from a re-entry. Never returns.
 [[noreturn]] void ProgramEntry();
 
 // Ends the boot cycle: clears the temporary files, exit code 1.
 [[noreturn]] void ExitShell();
+
+// ---------------------------------------------------------------------------
+// Desktop links
+
+// One link: 189 bytes, the same in memory and in DESKLINK.DAT. Integers are
+// 16-bit little-endian; text fields are fixed-length.
+#pragma pack(push, 1)
+struct LinkType {
+    FixedText<25> Caption;
+    FixedText<50> Command;     // "(accessory)" for a built-in link
+    FixedText<50> Path;        // byte 13 and the module's name for a built-in link
+    FixedText<50> Parameters;
+    FixedText<8> IconName;
+    int16_t PauseAfter = 0;    // -1 pause after the program ends, 0 none
+    int16_t X = 0;             // top-left corner of the 32 x 32 icon
+    int16_t Y = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(LinkType) == 189, "a link record is 189 bytes");
+
+// The links, in position order after every save.
+extern std::vector<LinkType> Links;
+
+bool IsBuiltIn(const LinkType& link);  // Path begins with byte 13
+bool IsEmptySlot(const LinkType& link);  // Caption reads as empty
+
+void LoadLinks();
+// Sorts Links by position and rewrites DESKLINK.DAT; -1 when written.
+Flag SaveLinks();
+void ResetLinks();
+
+// ---------------------------------------------------------------------------
+// Desktop drawing, selection and moving
+
+void DrawLinks();
+void HighlightOn(int index);
+void HighlightOff(int index);
+void MoveLink(int index);
+
+// The link chosen with Tab or Shift+Tab, or -1.
+extern int SelectedLink;
+
+// ---------------------------------------------------------------------------
+// Dialogs and actions of the desktop
+
+void EditLink(int index, Flag& saved, Flag newLink);
+void LinkMenu(int index, int16_t x, int16_t y);
+void OpenLink(int index);
+void TipOfTheDay();
+std::string ReadDailyTip();
+void AboutBox();
+void ExecuteDialog();
+void ExitRequest();  // returns when the user declines
+
+// The desktop's main loop. Never returns.
+[[noreturn]] void DesktopMain();

@@ -19,16 +19,6 @@ void ShowBanner() {
     pc::PrintLine("");
 }
 
-// PLACEHOLDER for the desktop: until it exists, a run waits here for a key
-// and then ends the boot cycle as leaving the desktop does.
-[[noreturn]] void DesktopMain() {
-    pc::PrintLine("The desktop is not part of this build yet.");
-    pc::PrintLine("Press any key to end the boot cycle.");
-    while (pc::Inkey().empty()) {
-    }
-    ExitShell();
-}
-
 [[noreturn]] void BootSequence() {
     std::string base = BasePath();
 

@@ -8,7 +8,7 @@
 // What the shell says of itself.
 constexpr const char* kShellName = "The Nelvo Graphical Shell";
 constexpr const char* kShellVersion = "Version 1.1.0";
-constexpr const char* kAuthorCredit = "Written by the Nelvo developers, for DOS and today's PCs.";
+constexpr const char* kAuthorCredit = "Written by the Nelvo developers.";
 
 // Flags are 16-bit: -1 true, 0 false.
 using Flag = int16_t;
@@ -157,6 +157,15 @@ int16_t MsgBox(std::string heading, std::string text, int16_t kind);
 // The answer, or "" when cancelled.
 std::string InputBox(std::string heading, std::string text, std::string iconName,
                      std::string defaultAnswer);
+
+// ---------------------------------------------------------------------------
+// Program launching and file associations
+
+// Writes DATA\TEMP\RUN.BAT for the command and ends the process with exit
+// code 2. Only a document whose type is associated with the shell itself
+// comes back: the result is then the document's full name.
+std::string RunProgram(std::string command, std::string parameters, std::string directory,
+                       Flag pause);
 
 // ---------------------------------------------------------------------------
 // Library start-up

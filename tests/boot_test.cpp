@@ -8,6 +8,10 @@ namespace {
 
 using test::Install;
 
+// Leaves the desktop: the box about the links made anew, the tip of the day,
+// then Exit and Yes.
+const char* kLeaveDesktop = "wait 1\nkey Enter\nwait 1\nkey Enter\nwait 1\nkey e\nwait 1\nkey y\n";
+
 const char* kBadInstall =
     "The environment variable NELVO110, which contains the path to Nelvo, is either\n"
     "not set or contains an invalid path.\n"
@@ -102,7 +106,7 @@ TEST(Boot, ExitShellEndsTheCycleAndAPlainStartIsRefusedAfterwards) {
     test::WriteFile(install.Temp("LINKS.DAT"), "x");
 
     // A re-entry keeps what the boot left; leaving the desktop clears it.
-    test::RunResult r = install.Shell({}, "wait 1\nkey Enter\n");
+    test::RunResult r = install.Shell({}, kLeaveDesktop);
     EXPECT_EQ(r.exitCode, 1);
     for (const char* gone : {"RUNSTAT.TMP", "DESKTOP.INT", "LINKS.DAT"}) {
         EXPECT_FALSE(test::Exists(install.Temp(gone))) << gone;
@@ -120,7 +124,7 @@ TEST(Boot, DevelopmentSwitchUsesTheFixedDirectoryAndKeepsDataFiles) {
         test::WriteFile(install.Temp(name), "x");
     }
     // No NELVO110 at all: /DEV alone names C:\NELVO\ and skips the run-state test.
-    test::RunResult r = install.Shell({"/dev"}, "wait 1\nkey Enter\n", {{"NELVO110", ""}});
+    test::RunResult r = install.Shell({"/dev"}, kLeaveDesktop, {{"NELVO110", ""}});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_TRUE(test::Exists(install.Temp("KEEP.DAT")));
     for (const char* gone : {"GONE.TMP", "GONE.INT", "GONE.BLU", "GONE.RED", "GONE.GRN"}) {
@@ -131,7 +135,7 @@ TEST(Boot, DevelopmentSwitchUsesTheFixedDirectoryAndKeepsDataFiles) {
 TEST(Boot, VersionSwitchAnywhereShowsTheVersion) {
     const char* version =
         "\nThe Nelvo Graphical Shell\n"
-        "Written by the Nelvo developers, for DOS and today's PCs.\n"
+        "Written by the Nelvo developers.\n"
         "\nVersion 1.1.0\n\n";
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {"/ver"}, {"/Ver"}, {"/?"}, {"/BOOT", "/VER"}, {"X/?Y"}}) {

@@ -1,21 +1,52 @@
-// A whole boot cycle of the real shell, started by the real start-up program.
+// Whole boot cycles of the real shell, started by the real start-up program.
 #include <gtest/gtest.h>
 
 #include "support.h"
 
 namespace {
 
+test::RunResult Cycle(const test::TempDir& dir, const std::string& script) {
+    test::WriteFile(dir / "input.scr", script);
+    return test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
+                     {{"NELVO_SCRIPT", dir / "input.scr"}, {"NELVO_CLOCK", "2026-03-05 09:30:00"}});
+}
+
 TEST(Cycle, BootsTheInstalledShellAndEndsWhenTheUserLeaves) {
     test::TempDir dir;
-    test::WriteFile(dir / "input.scr", "text boot.txt\nwait 1\nkey Enter\n");
-    test::RunResult r = test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
-                                  {{"NELVO_SCRIPT", dir / "input.scr"}});
+    test::RunResult r = Cycle(dir,
+                              "text boot.txt\n"
+                              "wait 2\nkey Enter\n"  // the links were made anew
+                              "wait 1\nkey Enter\n"  // the tip of the day
+                              "wait 1\nkey e\nwait 1\nkey y\n");
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_TRUE(test::Exists(dir / "c/NELVO/NELVO110.EXE"));
     std::string screen = test::ReadFile(dir / "boot.txt");
     EXPECT_NE(screen.find("The Nelvo Graphical Shell"), std::string::npos) << screen;
-    EXPECT_TRUE(test::Exists(dir / "c/NELVO/DATA/TEMP"));
+    EXPECT_EQ(test::ReadFile(dir / "c/NELVO/DATA/CONFIG/DESKLINK.DAT").size(), 1514u);
     EXPECT_FALSE(test::Exists(dir / "c/NELVO/DATA/TEMP/RUNSTAT.TMP")) << "the cycle is over";
+}
+
+TEST(Cycle, RunsACommandAndComesBackToTheSameDesktop) {
+    test::TempDir dir;
+    test::RunResult r = Cycle(dir,
+                              "wait 2\nkey Enter\nwait 1\nkey Enter\n"
+                              "wait 1\nmove 600 300\nshot before.png\n"
+                              // Execute: clear "C:\", type a host command, run it.
+                              "key x\nwait 1\nkey n\n"
+                              "key Backspace\nkey Backspace\nkey Backspace\n"
+                              "type echo made > made.txt\n"
+                              "key Enter\nkey Enter\n"
+                              // The shell is back: the same picture, then leave.
+                              "wait 2\nshot after.png\n"
+                              "key e\nwait 1\nkey y\n");
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_EQ(test::ReadFile(dir / "c/NELVO/made.txt"), "made\n") << "the command ran";
+    std::string run = test::ReadFile(dir / "c/NELVO/DATA/TEMP/RUN.BAT");
+    EXPECT_EQ(run, "@ECHO OFF\r\necho made > made.txt\r\nPAUSE\r\nC:\r\nCD C:\\NELVO\r\n");
+    test::Image before, after;
+    ASSERT_TRUE(test::ReadPng(dir / "before.png", before));
+    ASSERT_TRUE(test::ReadPng(dir / "after.png", after));
+    EXPECT_EQ(before.rgb, after.rgb) << "the desktop came back pixel for pixel";
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(InitShell, StopsWhenAFontIsMissingEmptyOrShort) {
         if (c.content.empty()) std::remove(font.c_str());
         else if (c.content == "\x01") test::WriteFile(font, "");
         else test::WriteFile(font, c.content);
-        test::RunResult r = install.Shell({}, "key x\n");
+        test::RunResult r = install.Shell({}, "key x\n", {}, NELVO_INIT_PROBE_EXE);
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_EQ(r.out, kFontsMissing);
     }
@@ -57,7 +57,7 @@ TEST(InitShell, PaintsTheThemesDesktopColourWhenNoDesktopWasSaved) {
         install.StartCycle();
         test::WriteFile(install.Dir() + "/DATA/THEMES/MINE.THM", "$ClrDesktop,\"5\"\r\n");
         if (!c.config.empty()) test::WriteFile(install.Dir() + "/DATA/CONFIG/NELVO.CFG", c.config);
-        test::RunResult r = install.Shell({}, "move 639 479\nshot s.png\n");
+        test::RunResult r = install.Shell({}, "move 639 479\nshot s.png\n", {}, NELVO_INIT_PROBE_EXE);
         EXPECT_EQ(r.exitCode, 3) << r.err;
         test::Image shot;
         ASSERT_TRUE(test::ReadPng(install.drive / "s.png", shot));
@@ -81,7 +81,7 @@ TEST(InitShell, ShowsTheSavedDesktopAgainWithThePointer) {
         test::WriteFile(install.Temp(std::string("DESKTOP.") + plane),
                         std::string("\xFD\x00\xA0\x00\x00\x00\x96", 7) + body);
     }
-    test::RunResult r = install.Shell({}, "move 300 100\nshot s.png\n");
+    test::RunResult r = install.Shell({}, "move 300 100\nshot s.png\n", {}, NELVO_INIT_PROBE_EXE);
     EXPECT_EQ(r.exitCode, 3) << r.err;
     test::Image shot;
     ASSERT_TRUE(test::ReadPng(install.drive / "s.png", shot));

@@ -159,14 +159,15 @@ void Install::CopyData() const {
 void Install::StartCycle() const { WriteFile(Temp("RUNSTAT.TMP"), "1\r\n"); }
 
 RunResult Install::Shell(const std::vector<std::string>& args, const std::string& script,
-                         const std::map<std::string, std::string>& extra) const {
+                         const std::map<std::string, std::string>& extra,
+                         const std::string& program) const {
     std::string scriptFile = drive / "input.scr";
     WriteFile(scriptFile, script);
     std::map<std::string, std::string> env = {{"NELVO110", "C:\\NELVO"},
                                               {"NELVO_DRIVE_C", drive.path()},
                                               {"NELVO_SCRIPT", scriptFile}};
     for (const auto& [k, v] : extra) env[k] = v;
-    std::vector<std::string> argv = {NELVO_SHELL_EXE};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     return Run(argv, env, Dir());
 }

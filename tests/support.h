@@ -67,9 +67,11 @@ struct Install {
     void CopyData() const;
     // Marks a boot cycle as started, as a boot does.
     void StartCycle() const;
-    // Runs the shell with the script, as the start-up program would.
+    // Runs the shell (or another program of the tests) with the script, as
+    // the start-up program would.
     RunResult Shell(const std::vector<std::string>& args, const std::string& script,
-                    const std::map<std::string, std::string>& extra = {}) const;
+                    const std::map<std::string, std::string>& extra = {},
+                    const std::string& program = NELVO_SHELL_EXE) const;
 };
 
 }  // namespace test

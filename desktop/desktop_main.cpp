@@ -1,0 +1,229 @@
+// The desktop: the sliding menu bar, the links, and the loop that polls the
+// keyboard and the mouse for the rest of the run.
+#include <algorithm>
+
+#include "desktop.h"
+#include "platform.h"
+
+int SelectedLink = -1;
+
+namespace {
+
+const std::string kTab = "\t";
+const std::string kShiftTab = std::string("\0\x0f", 2);
+const std::string kEnter = "\r";
+const std::string kEsc = "\x1b";
+
+ButtonType g_addLink, g_execute, g_about, g_exit;
+
+bool Animated() {
+    return RoundHalfEven(SettingNumber(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "Animations", "1"))) ==
+           1;
+}
+
+void DefineMenuButton(ButtonType& button, int16_t x, const char* caption, int16_t hotKey) {
+    SetArea(button, x, 2, 92, 22);
+    button.Caption.Store(caption);
+    button.HotKey = hotKey;
+}
+
+void ShowMenuBar() {
+    MouseHide();
+    if (Animated()) {
+        for (int y = 0, step = 1; y <= 26; y += 2, ++step) {
+            pc::FillBox(0, 0, 639, y, ClrWindow);
+            pc::Line(0, y + 1, 639, y + 1, Clr3DShadow);
+            pc::Line(0, y + 2, 639, y + 2, 0);
+            if (step % 4 == 0) Pause(0.01f);
+        }
+    } else {
+        pc::FillBox(0, 0, 639, 26, ClrWindow);
+        pc::Line(0, 27, 639, 27, Clr3DShadow);
+        pc::Line(0, 28, 639, 28, 0);
+    }
+    MouseShow();
+    for (ButtonType* button : {&g_addLink, &g_execute, &g_about, &g_exit}) DrawButton(*button, kFalse);
+}
+
+void HideMenuBar() {
+    MouseHide();
+    if (Animated()) {
+        pc::FillBox(0, 0, 639, 28, ClrWindow);
+        for (int y = 25, step = 1; y >= 1; y -= 2, ++step) {
+            pc::Line(0, y, 639, y, Clr3DShadow);
+            pc::Line(0, y + 1, 639, y + 1, 0);
+            pc::FillBox(0, y + 2, 639, y + 3, ClrDesktop);
+            if (step % 4 == 0) Pause(0.01f);
+        }
+    } else {
+        pc::FillBox(0, 3, 639, 28, ClrDesktop);
+        pc::Line(0, 0, 639, 0, ClrWindow);
+        pc::Line(0, 1, 639, 1, Clr3DShadow);
+        pc::Line(0, 2, 639, 2, 0);
+    }
+    MouseShow();
+}
+
+std::string Lower(std::string key) {
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+// The last link whose icon square holds the point, or -1.
+int LinkAt(int x, int y) {
+    if (Links.empty() || IsEmptySlot(Links[0])) return -1;
+    for (int i = static_cast<int>(Links.size()) - 1; i >= 0; --i) {
+        const LinkType& link = Links[i];
+        if (x >= link.X && x <= link.X + 31 && y >= link.Y && y <= link.Y + 31) return i;
+    }
+    return -1;
+}
+
+void ClearSelection() {
+    if (SelectedLink == -1) return;
+    HighlightOff(SelectedLink);
+    SelectedLink = -1;
+}
+
+void LinkClick(int hit, int16_t buttons, int16_t x, int16_t y) {
+    HideMenuBar();
+    bool menu = buttons == -2 ||
+                RoundHalfEven(SettingNumber(
+                    ReadSetting("DATA\\CONFIG\\DESKTOP.CFG", "LinkMenuOnLeftClick", "1"))) == 1;
+    if (menu) {
+        ClearSelection();
+        LinkMenu(hit, x, y);
+    } else {
+        SaveScreen("DESKTOP");
+        OpenLink(hit);
+    }
+}
+
+void AddLink() {
+    LinkType link;
+    link.Caption.Store("Unnamed link");
+    link.Command.Store("");
+    link.Path.Store("");
+    link.Parameters.Store("");
+    link.IconName.Store("PROGRAM");
+    link.PauseAfter = 0;
+    link.X = 25;
+    link.Y = 53;
+    Links.push_back(link);
+    HideMenuBar();
+    SaveScreen("DESKTOP");
+    Flag saved = kFalse;
+    EditLink(static_cast<int>(Links.size()) - 1, saved, kTrue);
+    if (saved == kTrue) {
+        SelectedLink = -1;
+        LoadLinks();
+        MouseHide();
+        pc::FillBox(0, 29, 639, 479, ClrDesktop);
+        DrawLinks();
+        MouseShow();
+    } else {
+        Links.pop_back();
+        RestoreScreen("DESKTOP");
+    }
+    ShowMenuBar();
+}
+
+void SelectNext(int step) {
+    if (Links.empty()) return;
+    if (SelectedLink != -1) HighlightOff(SelectedLink);
+    int count = static_cast<int>(Links.size());
+    if (step > 0) {
+        SelectedLink = SelectedLink + 1 >= count ? 0 : SelectedLink + 1;
+    } else {
+        SelectedLink = SelectedLink - 1 < 0 ? count - 1 : SelectedLink - 1;
+    }
+    static const char kNoIcon[8] = {};
+    if (std::equal(kNoIcon, kNoIcon + 8, Links[SelectedLink].IconName.bytes)) {
+        SelectedLink = -1;
+    } else {
+        HighlightOn(SelectedLink);
+    }
+}
+
+}  // namespace
+
+void DesktopMain() {
+    DefineMenuButton(g_addLink, 3, "Add link", 5);
+    DefineMenuButton(g_execute, 102, "Execute", 2);
+    DefineMenuButton(g_about, 446, "About...", 1);
+    DefineMenuButton(g_exit, 545, "Exit", 1);
+
+    MouseHide();
+    pc::FillBox(0, 2, 639, 479, ClrDesktop);
+    LoadLinks();
+    DrawLinks();
+    MouseShow();
+    SelectedLink = -1;
+
+    while (MouseButtons() != 0) {
+    }
+    while (!pc::Inkey().empty()) {
+    }
+
+    TipOfTheDay();
+    ShowMenuBar();
+    // Balances the hide that follows the tip of the day.
+    MouseShow();
+
+    for (;;) {
+        std::string key = Lower(pc::Inkey());
+        if (ButtonClicked(g_addLink)) key = "l";
+        if (ButtonClicked(g_execute)) key = "x";
+        if (ButtonClicked(g_about)) key = "a";
+        if (ButtonClicked(g_exit)) key = "e";
+
+        if (MouseY() > 32 && MouseButtons() != 0) {
+            int16_t buttons = MouseButtons();
+            int16_t x = MouseX();
+            int16_t y = MouseY();
+            int hit = LinkAt(x, y);
+            if (hit != -1) {
+                LinkClick(hit, buttons, x, y);
+                ShowMenuBar();
+                continue;
+            }
+        }
+        if (key.empty()) continue;
+
+        if (key == "l") {
+            AddLink();
+        } else if (key == "x") {
+            HideMenuBar();
+            ExecuteDialog();
+            ShowMenuBar();
+        } else if (key == "a") {
+            HideMenuBar();
+            SaveScreen("DESKTOP");
+            AboutBox();
+            RestoreScreen("DESKTOP");
+            ShowMenuBar();
+        } else if (key == "e" || key == kEsc) {
+            HideMenuBar();
+            ExitRequest();
+            ShowMenuBar();
+        } else if (key == kTab) {
+            SelectNext(1);
+        } else if (key == kShiftTab) {
+            SelectNext(-1);
+        } else if ((key == kEnter || key == " ") && SelectedLink != -1) {
+            int selected = SelectedLink;
+            HighlightOff(selected);
+            if (key == kEnter) {
+                const LinkType& link = Links[selected];
+                int16_t x = static_cast<int16_t>(link.X + 15);
+                int16_t y = static_cast<int16_t>(link.Y + 15);
+                HideMenuBar();
+                LinkMenu(selected, x, y);
+                ShowMenuBar();
+            }
+            SelectedLink = -1;
+        }
+    }
+}

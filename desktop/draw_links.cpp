@@ -1,0 +1,94 @@
+// The links on the desktop: each icon at its own pixel position with its
+// texts beside or under it, and the raised frame that marks the link chosen
+// with the keyboard.
+#include <cstring>
+#include <string>
+
+#include "desktop.h"
+#include "platform.h"
+
+namespace {
+
+// The selected link's icon as the highlight drew it, to draw it again when
+// the highlight goes.
+IconType g_selectedIcon;
+
+bool SettingOn(const char* key) {
+    return RoundHalfEven(SettingNumber(ReadSetting("DATA\\CONFIG\\DESKTOP.CFG", key, "1"))) == 1;
+}
+
+std::string SmallLetters(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+int16_t S(int value) {
+    return static_cast<int16_t>(value);
+}
+
+void DrawOneLink(const LinkType& link) {
+    const int x = link.X, y = link.Y;
+    IconType icon;
+    icon.X = link.X;
+    icon.Y = link.Y;
+    std::memcpy(icon.ImageName.bytes, link.IconName.bytes, sizeof icon.ImageName.bytes);
+    DrawIcon(icon);
+
+    const bool descriptions = SettingOn("ShowLinkDescriptions");
+    const bool targets = SettingOn("ShowLinkTargetFiles");
+    if (!descriptions) return;
+    if (targets) {
+        DrawText(link.Caption.Raw(), S(x + 38), S(y + 4), ClrDesktopText, 1);
+        const std::string second = IsBuiltIn(link) ? "Built-in" : SmallLetters(link.Command.Raw());
+        DrawText(second, S(x + 38), S(y + 18), ClrDesktopText, 2);
+    } else {
+        const int width = TextWidth(link.Caption.Read(), 2);
+        const int left = RoundHalfEven(x + 16 - width / 2.0);
+        DrawText(link.Caption.Raw(), S(left), S(y + 38), ClrDesktopText, 2);
+    }
+}
+
+}  // namespace
+
+void DrawLinks() {
+    if (Links.empty()) return;
+    static const char kNoCaption[sizeof Links[0].Caption.bytes] = {};
+    const LinkType& first = Links[0];
+    if (first.IconName.Read().empty() ||
+        std::memcmp(first.Caption.bytes, kNoCaption, sizeof kNoCaption) == 0) {
+        return;
+    }
+    MouseHide();
+    for (const LinkType& link : Links) DrawOneLink(link);
+    MouseShow();
+}
+
+void HighlightOn(int index) {
+    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    const LinkType& link = Links[index];
+    MouseHide();
+    g_selectedIcon.X = link.X;
+    g_selectedIcon.Y = link.Y;
+    std::memcpy(g_selectedIcon.ImageName.bytes, link.IconName.bytes,
+                sizeof g_selectedIcon.ImageName.bytes);
+    // Set field by field: SetArea would take an X or Y of -1 as "unchanged".
+    ButtonType frame;
+    frame.X = S(link.X - 3);
+    frame.Y = S(link.Y - 3);
+    frame.Width = 38;
+    frame.Height = 38;
+    DrawButton(frame, kFalse);
+    DrawIcon(g_selectedIcon);
+    MouseShow();
+}
+
+void HighlightOff(int index) {
+    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    const int x = Links[index].X, y = Links[index].Y;
+    MouseHide();
+    pc::FillBox(x - 3, y - 3, x + 35, y + 35, ClrDesktop);
+    DrawIcon(g_selectedIcon);
+    MouseShow();
+}

@@ -1,0 +1,92 @@
+// Moving a link: a copy of its icon follows the pointer, which the mouse or
+// the arrow keys move, until Enter or a click puts it down (and the new place
+// is saved) or Esc gives up. Only the 32 x 32 block under the moving copy is
+// touched, once a frame, in the vertical retrace.
+#include <algorithm>
+#include <string>
+
+#include "desktop.h"
+#include "platform.h"
+
+namespace {
+
+constexpr int kStep = 15;
+// The icon's centre stays inside these, below the menu bar.
+constexpr int kLeft = 16, kRight = 624, kTop = 46, kBottom = 464;
+
+std::string NextKey() {
+    std::string key = pc::Inkey();
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+// Puts the pointer on one coordinate by narrowing the driver's range for it
+// (function 7 across, 8 down) to that value, then opens the range again.
+void PointerTo(int16_t function, int value, int16_t highest) {
+    int16_t ax = function, bx = 0, cx = static_cast<int16_t>(value), dx = cx;
+    MouseCall(ax, bx, cx, dx);
+    ax = function;
+    bx = 0;
+    cx = 0;
+    dx = highest;
+    MouseCall(ax, bx, cx, dx);
+}
+
+void WaitForRetrace() {
+    while ((pc::InPort(0x3DA) & 8) == 0) {
+    }
+}
+
+void WaitForNoButton() {
+    while (MouseButtons() != 0) {
+    }
+}
+
+}  // namespace
+
+void MoveLink(int index) {
+    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    WaitForNoButton();
+
+    int cx = Links[index].X + 16;
+    int cy = Links[index].Y + 16;
+    pc::Block image, background;
+    MouseHide();
+    pc::GetBlock(cx - 16, cy - 16, cx + 15, cy + 15, image);
+    pc::GetBlock(cx - 16, cy - 16, cx + 15, cy + 15, background);
+    MouseShow();
+    int seenX = 0, seenY = 0;
+
+    for (bool placed = false; !placed;) {
+        const std::string key = NextKey();
+        if (key == "\x1b") return;
+        if (key == "\r") break;
+        if (key == std::string("\0k", 2)) PointerTo(7, std::max(MouseX() - kStep, kLeft), 639);
+        if (key == std::string("\0m", 2)) PointerTo(7, std::min(MouseX() + kStep, kRight), 639);
+        if (key == std::string("\0h", 2)) PointerTo(8, std::max(MouseY() - kStep, kTop), 479);
+        if (key == std::string("\0p", 2)) PointerTo(8, std::min(MouseY() + kStep, kBottom), 479);
+
+        Pause(0.01f);
+        WaitForRetrace();
+        const int x = MouseX(), y = MouseY();
+        if (x != seenX || y != seenY) {
+            MouseHide();
+            pc::PutBlock(cx - 16, cy - 16, background);
+            seenX = x;
+            seenY = y;
+            cx = std::clamp(x, kLeft, kRight);
+            cy = std::clamp(y, kTop, kBottom);
+            pc::GetBlock(cx - 16, cy - 16, cx + 15, cy + 15, background);
+            pc::PutBlock(cx - 16, cy - 16, image);
+            MouseShow();
+        }
+        placed = MouseButtons() != 0;
+    }
+
+    Links[index].X = static_cast<int16_t>(cx - 16);
+    Links[index].Y = static_cast<int16_t>(cy - 16);
+    SaveLinks();
+    WaitForNoButton();
+}

@@ -1,0 +1,53 @@
+// Starting what a desktop link stands for. The accessories are part of the
+// shell and run as plain calls; everything else goes to RunProgram, which
+// does not come back unless the link names a document the shell shows itself.
+#include <string>
+
+#include "desktop.h"
+
+// PLACEHOLDER: stands in for an accessory that is not built yet, and puts
+// the desktop back as the accessory does when its window closes. Each call
+// is marked with the call that replaces it; the routine goes with the last.
+static void NotAvailableYet(const std::string& accessory, const std::string& document) {
+    std::string text = "The " + accessory + " is not part of this version yet.";
+    if (!document.empty()) text += '\r' + document;
+    MsgBox("Not available yet", text, 1);
+    RestoreScreen("DESKTOP");
+}
+
+void OpenLink(int index) {
+    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    // Copies, taken before anything can change the list.
+    const std::string path = Links[index].Path.Read();
+    const std::string command = Links[index].Command.Read();
+    const std::string parameters = Links[index].Parameters.Read();
+    const Flag pause = Links[index].PauseAfter;
+
+    // Built in: byte 13 and the module's name, in capitals.
+    if (path == "\rTICTAC") {
+        // PLACEHOLDER: TicTacToe();
+        NotAvailableYet("Tic Tac Toe game", "");
+        return;
+    }
+    if (path == "\rCONFIG") {
+        // PLACEHOLDER: ConfigProgram();
+        NotAvailableYet("Configuration program", "");
+        return;
+    }
+    if (path == "\rTEXTVIEW") {
+        // PLACEHOLDER: TextViewer("");
+        NotAvailableYet("Text Viewer", "");
+        return;
+    }
+    if (path == "\rCALC") {
+        // PLACEHOLDER: Calculator();
+        NotAvailableYet("Calculator", "");
+        return;
+    }
+
+    const std::string document = RunProgram(command, parameters, path, pause);
+    if (!document.empty()) {
+        // PLACEHOLDER: TextViewer(document);
+        NotAvailableYet("Text Viewer", document);
+    }
+}

@@ -1,0 +1,130 @@
+// Starting a program, a DOS command or a document. The shell cannot stay in
+// memory while something else runs: it writes DATA\TEMP\RUN.BAT and ends with
+// exit code 2, and NELVO.BAT runs the batch file and starts the shell again.
+// A document is first given to the program its file type is associated with
+// in DATA\CONFIG\FILETYPE.CFG; a document associated with the shell itself
+// comes back to the caller as a full name instead, for the text viewer.
+//
+// The command line is the user's own and goes into the batch file as typed:
+// running it is what this routine is for.
+#include <string>
+#include <vector>
+
+#include "nelvolib.h"
+#include "platform.h"
+
+static std::string Capitals(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// Without leading and trailing blanks.
+static std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A directory loses one trailing backslash, unless it is a lone backslash:
+// D:\GAMES\ becomes D:\GAMES.
+static void DropTrailingBackslash(std::string& directory) {
+    if (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
+}
+
+// The drive a path begins with ("D:" of D:\GAMES), or "".
+static std::string DriveOf(const std::string& path) {
+    return path.size() >= 3 && path.compare(1, 2, ":\\") == 0 ? path.substr(0, 2) : std::string();
+}
+
+// File types are looked up only while AssignFileTypes reads 1, rounded.
+static bool AssociationsOn() {
+    const std::string value = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "AssignFileTypes", "1");
+    return RoundHalfEven(SettingNumber(value)) == 1;
+}
+
+// Writes the lines with CR LF to a temporary file beside the batch file and
+// puts it in the batch file's place in one step, so NELVO.BAT never finds a
+// half-written RUN.BAT. False when it could not be done; the old batch file
+// is then left as it was.
+static bool WriteBatchFile(const std::string& path, const std::vector<std::string>& lines) {
+    const std::string temp = path.substr(0, path.size() - 3) + "TMP";
+    const int handle = pc::FileOpen(temp, pc::FileMode::Output);
+    if (!handle) return false;
+    bool written = true;
+    for (const std::string& line : lines) written = written && pc::FilePrintLine(handle, line);
+    written = pc::FileFlush(handle) && written;
+    pc::FileClose(handle);
+    if (written && pc::ReplaceFile(temp, path)) return true;
+    pc::DeleteFile(temp);
+    return false;
+}
+
+std::string RunProgram(std::string command, std::string parameters, std::string directory,
+                       Flag pause) {
+    command = Trimmed(command);
+    parameters = Trimmed(parameters);
+    const std::string base = BasePath();
+
+    const std::string drive = DriveOf(directory);
+    DropTrailingBackslash(directory);
+
+    // %NELVO110% stands for the install directory. The drive is not worked
+    // out again, so such a directory gets no drive line.
+    const size_t placeholder = Capitals(directory).find("%NELVO110%");
+    if (placeholder != std::string::npos) {
+        directory = directory.substr(0, placeholder) + base + directory.substr(placeholder + 10);
+        DropTrailingBackslash(directory);
+    }
+
+    // A document is opened by the program its file type is associated with;
+    // the type is everything after the first dot (TAR.GZ of ARCHIVE.TAR.GZ).
+    const size_t dot = command.find('.');
+    if (dot != std::string::npos && AssociationsOn()) {
+        const std::string program =
+            ReadSetting("DATA\\CONFIG\\FILETYPE.CFG", command.substr(dot + 1), "");
+        if (!program.empty() && command.find(' ') == std::string::npos) {
+            const std::string shell = Capitals(program);
+            if (shell == "NELVO110" || shell == "NELVO110.EXE") {
+                // The shell shows the document itself, from the document's
+                // directory; a directory that cannot be entered is passed over.
+                if (!drive.empty()) pc::ChDrive(drive[0]);
+                if (!directory.empty()) {
+                    pc::ChDir("\\");
+                    pc::ChDir(directory);
+                    directory += '\\';
+                }
+                return directory + command;
+            }
+            command = program + " " + command;
+        }
+    }
+
+    DropTrailingBackslash(directory);
+    std::vector<std::string> lines = {"@ECHO OFF"};
+    if (!drive.empty()) lines.push_back(drive);
+    if (!directory.empty()) {
+        lines.push_back("CD\\");
+        lines.push_back("CD " + directory);
+    }
+    lines.push_back(parameters.empty() ? command : command + " " + parameters);
+    if (pause == -1) lines.push_back("PAUSE");
+    // Back to the install directory, where NELVO.BAT starts the shell again.
+    const std::string baseDrive = DriveOf(base);
+    if (!baseDrive.empty()) lines.push_back(baseDrive);
+    lines.push_back("CD " + base.substr(0, base.empty() ? 0 : base.size() - 1));
+
+    const std::string batchFile = base + "DATA\\TEMP\\RUN.BAT";
+    if (!WriteBatchFile(batchFile, lines)) {
+        MsgBox("Could not start the program",
+               "Nelvo could not write " + batchFile + "." + '\r' +
+                   "Make sure the disk is not full or write-protected, and try again.",
+               4);
+        return std::string();
+    }
+
+    while (!pc::Inkey().empty()) {
+    }
+    pc::End(2);
+}
