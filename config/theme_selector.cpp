@@ -1,0 +1,215 @@
+// The theme selector: steps through the theme files of DATA\THEMES, showing
+// each as a miniature desktop drawn by the library's own widgets in that
+// theme's colours, and writes the chosen one to NELVO.CFG. The new colours
+// are put in force by the configuration window when it closes.
+//
+// LoadThemeFile, which reads one theme file into the colour roles, lives here
+// too; the configuration window uses it again on closing.
+#include <algorithm>
+
+#include "config.h"
+#include "platform.h"
+
+int ThemeIndex = 0;
+std::string LoadedThemeName;
+std::string LoadedThemeAuthor;
+
+namespace {
+
+constexpr const char* kSettingsFile = "DATA\\CONFIG\\NELVO.CFG";
+constexpr char kEnter = 13;
+constexpr char kEscape = 27;
+const std::string kRight = std::string(1, '\0') + "m";
+const std::string kLeft = std::string(1, '\0') + "k";
+
+struct ColourKey {
+    const char* key;
+    const char* defaultValue;
+    int16_t* role;
+};
+
+// In the order the keys are read. Unlike the start-up theme, a theme file
+// without ClrTitlebar gives a blue title bar here.
+const ColourKey kColourKeys[] = {
+    {"ClrDesktop", "3", &ClrDesktop},
+    {"ClrDesktopText", "0", &ClrDesktopText},
+    {"ClrWindow", "7", &ClrWindow},
+    {"ClrButton", "7", &ClrButton},
+    {"ClrTextbox", "15", &ClrTextbox},
+    {"ClrTextboxText", "0", &ClrTextboxText},
+    {"ClrWindowText", "0", &ClrWindowText},
+    {"ClrTitlebar", "1", &ClrTitlebar},
+    {"ClrTitlebarText", "15", &ClrTitlebarText},
+    {"Clr3DLight", "7", &Clr3DLight},
+    {"Clr3DShadow", "8", &Clr3DShadow},
+    {"ClrSelect", "1", &ClrSelect},
+    {"ClrSelectText", "15", &ClrSelectText},
+};
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// The next key, letters in small letters; "" when none is waiting.
+std::string NextKey() {
+    std::string key = pc::Inkey();
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+void MakeButton(ButtonType& button, int16_t x, int16_t width, const char* caption, int16_t hotKey) {
+    SetArea(button, x, 380, width, 22);
+    button.Caption.Store(caption);
+    button.HotKey = hotKey;
+}
+
+// The miniature desktop inside the preview frame.
+struct Preview {
+    WindowType window;
+    TextBoxType textBox;
+    ButtonType up;
+    ButtonType down;
+    IconType link;
+
+    Preview() {
+        SetArea(window, 190, 150, 260, 145);
+        window.Caption.Store(kShellName);
+        SetArea(textBox, 202, 224, 236, 19);
+        SetArea(up, 204, 261, 111, 22);
+        up.Caption.Store("Button up");
+        SetArea(down, 323, 261, 111, 22);
+        down.Caption.Store("Button down");
+        SetArea(link, 270, 320, -1, -1);
+        link.ImageName.Store("LOGO");
+    }
+
+    // Draws the theme at ThemeIndex with its name and author, then puts the
+    // theme in force back into the colour roles.
+    void Show() {
+        LoadThemeFile(ThemeList[static_cast<size_t>(ThemeIndex)]);
+        MouseHide();
+        pc::FillBox(172, 132, 468, 368, ClrDesktop);
+        MouseShow();
+
+        DrawWindow(window);
+        DrawTextBox(textBox, "Textbox contents", kTrue);
+        DrawButton(up, kFalse);
+        DrawButton(down, kTrue);
+        DrawIcon(link);
+        DrawText("This is a preview of the theme.", 202, 182, ClrWindowText, 1);
+        DrawText("This is a preview of the theme.", 202, 198, ClrWindowText, 2);
+        DrawText("Preview link", 308, 324, ClrDesktopText, 1);
+        DrawText("preview.exe", 308, 338, ClrDesktopText, 2);
+
+        // The roles hold the previewed theme now: the strip and the values
+        // take the selector window's own colours from the screen.
+        const int background = pc::Point(164, 150);
+        MouseHide();
+        pc::FillBox(268, 95, 470, 125, background);
+        MouseShow();
+        const int16_t text = static_cast<int16_t>(pc::Point(178, 100));
+        DrawText(LoadedThemeName, 273, 98, text, 2);
+        DrawText(LoadedThemeAuthor, 273, 113, text, 2);
+
+        LoadThemeFile(ActiveTheme);
+    }
+};
+
+// Fills ThemeList from the theme directory and points ThemeIndex at the
+// theme ThemeFile names (the first one when none matches).
+void FindThemes() {
+    ThemeList.clear();
+    ThemeIndex = 0;
+    for (std::string name = pc::Dir(BasePath() + "DATA\\THEMES\\*.THM"); !name.empty();
+         name = pc::DirNext()) {
+        ThemeList.push_back(name.substr(0, name.size() >= 4 ? name.size() - 4 : 0));
+        const std::string setting = ReadSetting(kSettingsFile, "ThemeFile", "DEFAULT");
+        if (Upper(ThemeList.back()) == Upper(setting)) {
+            ThemeIndex = static_cast<int>(ThemeList.size()) - 1;
+        }
+    }
+}
+
+}  // namespace
+
+void LoadThemeFile(std::string name) {
+    const std::string upper = Upper(name);
+    if (upper.size() < 4 || upper.compare(upper.size() - 4, 4, ".THM") != 0) name += ".THM";
+    const std::string file = "DATA\\THEMES\\" + name;
+
+    LoadedThemeName = ReadSetting(file, "ThemeName", "Untitled theme");
+    LoadedThemeAuthor = ReadSetting(file, "ThemeAuthor", "Unknown author");
+    for (const ColourKey& entry : kColourKeys) {
+        // Values outside 0-15 are kept as far as a 16-bit role holds them.
+        const int value =
+            RoundHalfEven(SettingNumber(ReadSetting(file, entry.key, entry.defaultValue)));
+        *entry.role = static_cast<int16_t>(std::clamp(value, -32768, 32767));
+    }
+}
+
+void ThemeSelector() {
+    WindowType window;
+    SetArea(window, 158, 66, 324, 347);
+    window.Caption.Store("Theme selector");
+    ButtonType previous, select, cancel, next;
+    MakeButton(previous, 170, 45, "<-", 0);
+    MakeButton(select, 247, 69, "Select", 1);
+    MakeButton(cancel, 324, 69, "Cancel", 1);
+    MakeButton(next, 425, 45, "->", 0);
+    AreaType frame;
+    SetArea(frame, 170, 130, 300, 240);
+    Preview preview;
+
+    DrawWindow(window);
+    DrawButton(previous, kFalse);
+    DrawButton(select, kFalse);
+    DrawButton(cancel, kFalse);
+    DrawButton(next, kFalse);
+    DrawFrame(frame, 15, Clr3DShadow);
+    MouseHide();
+    DrawText("Theme name:", 170, 98, ClrWindowText, 1);
+    DrawText("Theme author:", 170, 113, ClrWindowText, 1);
+    MouseShow();
+
+    FindThemes();
+    if (ThemeList.empty()) {
+        MsgBox("No theme files found.",
+               "Nelvo could not find any theme files. Make sure that the\r"
+               "themes are in DATA\\THEMES, and try again.",
+               4);
+        return;
+    }
+
+    const int count = static_cast<int>(ThemeList.size());
+    preview.Show();
+    for (;;) {
+        const std::string key = NextKey();
+        if (ButtonClicked(select) == kTrue || key == "s" || key == std::string(1, kEnter)) {
+            const std::string& chosen = ThemeList[static_cast<size_t>(ThemeIndex)];
+            if (WriteSetting(kSettingsFile, "ThemeFile", chosen) == kTrue) {
+                DesktopChanged = true;
+                ActiveTheme = chosen;
+                return;
+            }
+            // Nothing has changed: the old settings file is whole and the
+            // user may try again or cancel.
+            MsgBox("Could not save the theme",
+                   "Nelvo could not write the setting to DATA\\CONFIG\\NELVO.CFG.\r"
+                   "The theme in force stays as it was.",
+                   4);
+        } else if (ButtonClicked(cancel) == kTrue || key == "c" || key == std::string(1, kEscape)) {
+            return;
+        } else if (ButtonClicked(next) == kTrue || key == kRight) {
+            ThemeIndex = ThemeIndex + 1 >= count ? 0 : ThemeIndex + 1;
+            preview.Show();
+        } else if (ButtonClicked(previous) == kTrue || key == kLeft) {
+            ThemeIndex = ThemeIndex - 1 < 0 ? count - 1 : ThemeIndex - 1;
+            preview.Show();
+        }
+    }
+}

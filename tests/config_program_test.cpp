@@ -1,0 +1,645 @@
+// The configuration window and the theme selector, run in the test's own
+// process on a fresh install: the input comes from a script, and the test
+// looks at the settings file, the module state, the texts drawn and the
+// screen's pixels afterwards.
+//
+// The machine starts once a process and a script is read once, so every test
+// needs a process of its own, as ctest gives it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "config.h"
+#include "nelvolib.h"
+#include "platform.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The thirteen colour roles in the order of a theme file.
+using Roles = std::array<int, 13>;
+
+Roles CurrentRoles() {
+    return {ClrDesktop,     ClrDesktopText, ClrWindow,    ClrButton,       ClrTextbox,
+            ClrTextboxText, ClrWindowText,  ClrTitlebar,  ClrTitlebarText, Clr3DLight,
+            Clr3DShadow,    ClrSelect,      ClrSelectText};
+}
+
+// What a theme file without colour keys gives (the title bar is blue).
+constexpr Roles kDefaults = {3, 0, 7, 7, 15, 0, 0, 1, 15, 7, 8, 1, 15};
+constexpr Roles kDefaultTheme = {3, 0, 7, 7, 15, 0, 0, 0, 15, 7, 8, 1, 15};
+constexpr Roles kOcean = {1, 15, 11, 11, 15, 1, 0, 1, 15, 15, 3, 1, 15};
+constexpr Roles kDesert = {6, 15, 14, 14, 15, 0, 0, 6, 15, 15, 6, 4, 15};
+// Their positions in Roles.
+enum Role {
+    kDesktopRole,
+    kDesktopTextRole,
+    kWindowRole,
+    kButtonRole,
+    kTextboxRole,
+    kTextboxTextRole,
+    kWindowTextRole,
+    kTitlebarRole,
+    kTitlebarTextRole,
+    kLightRole,
+    kShadowRole,
+    kSelectRole,
+    kSelectTextRole
+};
+
+// The shipped themes in the order the directory search gives them.
+const std::vector<std::string> kShipped = {"CLASSIC", "CONTRAST", "DEFAULT", "DESERT", "FOREST",
+                                           "NIGHT",   "OCEAN",    "ROSE",    "SLATE"};
+
+struct LogLine {
+    int x = 0, y = 0, colour = 0, font = 0;
+    std::string text;
+};
+
+// Points strictly inside the buttons.
+constexpr const char* kSelect = "click 281 391";
+constexpr const char* kCancel = "click 358 391";
+constexpr const char* kNext = "click 447 391";
+constexpr const char* kPrevious = "click 192 391";
+constexpr const char* kThemeChoice = "click 152 177";
+constexpr const char* kClose = "click 466 339";
+
+// A fresh install with the shipped fonts, icons and themes. Start() brings
+// the machine up with a script, the theme in force and a desktop picture
+// saved as "DESKTOP", as the desktop leaves it for an accessory.
+class Config : public testing::Test {
+   protected:
+    void SetUp() override {
+        static int tests = 0;
+        if (++tests > 1) GTEST_SKIP() << "one test a process: run through ctest or --gtest_filter";
+        const fs::path from = fs::path(NELVO_SOURCE_DIR) / "data" / "DATA";
+        fs::create_directories(Data("TEMP"));
+        fs::create_directories(Data("CONFIG"));
+        for (const char* dir : {"FONTS", "IMAGES", "THEMES"}) {
+            fs::copy(from / dir, Data(dir), fs::copy_options::recursive);
+        }
+    }
+    void TearDown() override {
+        if (started_) {
+            EXPECT_TRUE(pc::detail::Pointer().visible) << "hides and shows do not pair up";
+        }
+    }
+
+    std::string Data(const std::string& name) const { return drive_ / ("NELVO/DATA/" + name); }
+    std::string SettingsFile() const { return Data("CONFIG/NELVO.CFG"); }
+    void WriteSettings(const std::string& content) const {
+        test::WriteFile(SettingsFile(), content);
+    }
+    void WriteTheme(const std::string& file, const std::string& content) const {
+        test::WriteFile(Data("THEMES/" + file), content);
+    }
+    void RemoveThemes() const {
+        fs::remove_all(Data("THEMES"));
+        fs::create_directories(Data("THEMES"));
+    }
+
+    void Start(const std::string& steps) {
+        test::WriteFile(drive_ / "input.scr", "wait 1\n" + steps + "\n");
+        setenv("NELVO_DRIVE_C", drive_.path().c_str(), 1);
+        setenv("NELVO110", "C:\\NELVO", 1);
+        setenv("NELVO_VIDEO", "headless", 1);
+        setenv("NELVO_SCRIPT", (drive_ / "input.scr").c_str(), 1);
+        setenv("NELVO_TEXTLOG", (drive_ / "text.log").c_str(), 1);
+        unsetenv("NELVO_SCRIPT_POS");
+        unsetenv("NELVO_MOUSE");
+        char name[] = "config_program_test";
+        char* argv[] = {name, nullptr};
+        pc::Start(1, argv);
+        started_ = true;
+        ASSERT_EQ(LoadFonts(), kTrue);
+        LoadTheme();
+        pc::GraphicsMode();
+        // A desktop to come back to: its colour and a bar of all sixteen.
+        pc::FillBox(0, 0, 639, 479, ClrDesktop);
+        for (int c = 0; c < 16; ++c) pc::FillBox(c * 40, 440, c * 40 + 39, 479, c);
+        MouseShow();
+        SaveScreen("DESKTOP");
+        pc::GetBlock(0, 0, 639, 479, desktop_);
+        startRoles_ = CurrentRoles();
+    }
+
+    std::vector<LogLine> Log() const {
+        std::vector<LogLine> lines;
+        std::ifstream in(drive_ / "text.log");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            LogLine l;
+            s >> l.x >> l.y >> l.colour >> l.font;
+            std::getline(s >> std::ws, l.text);
+            lines.push_back(l);
+        }
+        return lines;
+    }
+    // The texts drawn at (x, y), in order.
+    std::vector<std::string> TextsAt(int x, int y) const {
+        std::vector<std::string> texts;
+        for (const LogLine& l : Log()) {
+            if (l.x == x && l.y == y) texts.push_back(l.text);
+        }
+        return texts;
+    }
+    bool Drawn(const std::string& text) const {
+        for (const LogLine& l : Log()) {
+            if (l.text == text) return true;
+        }
+        return false;
+    }
+    // The theme names the selector showed, one a preview.
+    std::vector<std::string> NamesShown() const { return TextsAt(273, 98); }
+
+    testing::AssertionResult ScreenIsDesktop() const {
+        pc::Block now;
+        pc::GetBlock(0, 0, 639, 479, now);
+        if (now.pixels == desktop_.pixels) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the screen is not the saved desktop";
+    }
+
+    test::TempDir drive_;
+    pc::Block desktop_;
+    Roles startRoles_{};
+    bool started_ = false;
+};
+
+// Every pixel of the area (both corners included) is one of the colours.
+testing::AssertionResult AreaHolds(int x1, int y1, int x2, int y2, std::vector<int> colours) {
+    for (int y = y1; y <= y2; ++y) {
+        for (int x = x1; x <= x2; ++x) {
+            const int c = pc::Point(x, y);
+            if (std::find(colours.begin(), colours.end(), c) == colours.end()) {
+                return testing::AssertionFailure() << "(" << x << "," << y << ") is " << c;
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Pixels of the preview, each standing for one colour role.
+void ExpectPreviewIn(const Roles& r) {
+    struct Probe {
+        int x, y;
+        Role role;
+    };
+    const Probe probes[] = {
+        {175, 135, kDesktopRole}, {465, 365, kDesktopRole}, {196, 156, kTitlebarRole},
+        {194, 290, kWindowRole},  {190, 150, kLightRole},   {450, 200, kShadowRole},
+        {430, 238, kTextboxRole}, {208, 265, kButtonRole},  {327, 265, kButtonRole},
+        {324, 262, kShadowRole},  {205, 262, kLightRole},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_EQ(pc::Point(p.x, p.y), r[p.role]) << "at (" << p.x << "," << p.y << ")";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// LoadThemeFile
+
+struct ThemeFileCase {
+    const char* name;
+    const char* content;
+    Roles roles;
+    const char* themeName;
+    const char* author;
+};
+void PrintTo(const ThemeFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ThemeFileCase kThemeFiles[] = {
+    {"Complete",
+     "$ThemeName,\"Harbour\"\r\n$ThemeAuthor,\"A. Painter\"\r\n$ClrDesktop,\"9\"\r\n"
+     "$ClrDesktopText,\"14\"\r\n$ClrWindow,\"10\"\r\n$ClrButton,\"12\"\r\n$ClrTextbox,\"11\"\r\n"
+     "$ClrTextboxText,\"4\"\r\n$ClrWindowText,\"5\"\r\n$ClrTitlebar,\"6\"\r\n"
+     "$ClrTitlebarText,\"13\"\r\n$Clr3DLight,\"2\"\r\n$Clr3DShadow,\"1\"\r\n$ClrSelect,\"3\"\r\n"
+     "$ClrSelectText,\"0\"\r\n",
+     {9, 14, 10, 12, 11, 4, 5, 6, 13, 2, 1, 3, 0},
+     "Harbour",
+     "A. Painter"},
+    {"Empty", "", kDefaults, "Untitled theme", "Unknown author"},
+    {"JunkAndMissingKeys",
+     "$ThemeName,\"Odd\"\r\n$ClrDesktop,\"abc\"\r\n$ClrWindow,\"12.5\"\r\n$ClrButton,\"13.5\"\r\n"
+     "$Clr3DShadow,\" 2 apples\"\r\n$clrtitlebar,\"\"\r\n",
+     {0, 0, 12, 14, 15, 0, 0, 0, 15, 7, 2, 1, 15},
+     "Odd",
+     "Unknown author"},
+};
+
+class LoadThemeFileCase : public Config, public testing::WithParamInterface<ThemeFileCase> {};
+
+TEST_P(LoadThemeFileCase, ReadsNameAuthorAndColours) {
+    const ThemeFileCase& c = GetParam();
+    WriteTheme("SAMPLE.THM", c.content);
+    Start("");
+    LoadThemeFile("Sample");
+    EXPECT_EQ(CurrentRoles(), c.roles);
+    EXPECT_EQ(LoadedThemeName, c.themeName);
+    EXPECT_EQ(LoadedThemeAuthor, c.author);
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, LoadThemeFileCase, testing::ValuesIn(kThemeFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Config, LoadThemeFileTakesTheNameWithOrWithoutExtension) {
+    Start("");
+    for (const char* name : {"ocean", "OCEAN", "Ocean.thm", "OCEAN.THM", "ocean.Thm"}) {
+        SCOPED_TRACE(name);
+        LoadThemeFile("Nowhere");
+        ASSERT_EQ(CurrentRoles(), kDefaults);
+        LoadThemeFile(name);
+        EXPECT_EQ(CurrentRoles(), kOcean);
+        EXPECT_EQ(LoadedThemeName, "Ocean");
+        EXPECT_EQ(LoadedThemeAuthor, "The Nelvo developers");
+    }
+    // A missing file gives every default.
+    LoadThemeFile("Nowhere.thm");
+    EXPECT_EQ(CurrentRoles(), kDefaults);
+    EXPECT_EQ(LoadedThemeName, "Untitled theme");
+    EXPECT_EQ(LoadedThemeAuthor, "Unknown author");
+}
+
+// ---------------------------------------------------------------------------
+// The theme selector: opening, stepping and selecting
+
+struct SelectCase {
+    const char* name;
+    const char* settings;  // NELVO.CFG before, or nullptr for none
+    std::string steps;
+    std::vector<std::string> shown;  // the theme names previewed, in order
+    const char* after;               // NELVO.CFG after
+    bool activeMissing = false;      // the setting names no theme file
+};
+void PrintTo(const SelectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SelectCase kSelectCases[] = {
+    {"KeysWrapAtBothEnds",
+     "$ThemeFile,\"classic\"\r\n$Animations,\"1\"\r\n",
+     "key Left\nkey Right\nkey Right\nkey Enter",
+     {"Classic", "Slate", "Classic", "High Contrast"},
+     "$ThemeFile,\"CONTRAST\"\r\n$Animations,\"1\"\r\n"},
+    {"ButtonsWrapAtBothEnds",
+     "$ThemeFile,\"SLATE\"\r\n",
+     std::string(kNext) + "\n" + kPrevious + "\n" + kPrevious + "\n" + kSelect,
+     {"Slate", "Classic", "Slate", "Rose"},
+     "$ThemeFile,\"ROSE\"\r\n"},
+    {"NoMatchShowsTheFirst",
+     "$ThemeFile,\"Nowhere\"\r\n",
+     "key Right\nkey s",
+     {"Classic", "High Contrast"},
+     "$ThemeFile,\"CONTRAST\"\r\n",
+     true},
+    // Without the setting the theme called DEFAULT opens; choosing the theme
+    // in force still writes it, in the case the directory gives.
+    {"NoSettingShowsDefault",
+     nullptr,
+     "key Enter",
+     {"Nelvo Default"},
+     "$ThemeFile,\"DEFAULT\"\r\n"},
+    {"MatchIgnoresCase",
+     "$ThemeFile,\"oCeAn\"\r\n",
+     "key S",
+     {"Ocean"},
+     "$ThemeFile,\"OCEAN\"\r\n"},
+};
+
+class SelectorSelects : public Config, public testing::WithParamInterface<SelectCase> {};
+
+TEST_P(SelectorSelects, PreviewsStepsAndWritesTheChoice) {
+    const SelectCase& c = GetParam();
+    if (c.settings) WriteSettings(c.settings);
+    Start(c.steps);
+    ThemeSelector();
+    EXPECT_EQ(NamesShown(), c.shown);
+    EXPECT_EQ(test::ReadFile(SettingsFile()), c.after);
+    EXPECT_TRUE(DesktopChanged);
+    const std::string written = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "");
+    EXPECT_EQ(ActiveTheme, written);
+    EXPECT_EQ(ThemeList, kShipped);
+    EXPECT_EQ(ThemeList[static_cast<size_t>(ThemeIndex)], written);
+    // The colours in force stay those of the old theme until the
+    // configuration window closes. A theme in force without a file comes
+    // back from every preview as the theme file reader's defaults, with
+    // their blue title bar.
+    EXPECT_EQ(CurrentRoles(), c.activeMissing ? kDefaults : startRoles_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, SelectorSelects, testing::ValuesIn(kSelectCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CancelCase {
+    const char* name;
+    const char* settings;
+    std::string steps;
+};
+void PrintTo(const CancelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const CancelCase kCancelCases[] = {
+    {"Escape", "$ThemeFile,\"Ocean\"\r\n$ConfirmExit,\"0\"\r\n", "key Right\nkey Esc"},
+    {"LetterC", "$ThemeFile,\"Ocean\"\r\n", "key Left\nkey c"},
+    {"CapitalC", nullptr, "key Right\nkey C"},
+    {"CancelButton", "$ThemeFile,\"Ocean\"\r\n", std::string("key Right\n") + kCancel},
+};
+
+class SelectorCancels : public Config, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(SelectorCancels, WritesNothingAndKeepsTheTheme) {
+    const CancelCase& c = GetParam();
+    if (c.settings) WriteSettings(c.settings);
+    Start(c.steps);
+    const std::string before = ActiveTheme;
+    ThemeSelector();
+    EXPECT_EQ(NamesShown().size(), 2u);
+    if (c.settings) {
+        EXPECT_EQ(test::ReadFile(SettingsFile()), c.settings);
+    } else {
+        EXPECT_FALSE(test::Exists(SettingsFile()));
+    }
+    EXPECT_FALSE(DesktopChanged);
+    EXPECT_EQ(ActiveTheme, before);
+    EXPECT_EQ(CurrentRoles(), startRoles_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, SelectorCancels, testing::ValuesIn(kCancelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Config, SelectorWithOneThemeShowsItAgainBothWays) {
+    RemoveThemes();
+    WriteTheme("LONELY.THM", "$ThemeName,\"Lonely\"\r\n$ClrDesktop,\"5\"\r\n");
+    Start(std::string("move 630 470\nshot one.png\nkey Right\nshot two.png\n") + kPrevious +
+          "\nmove 630 470\nshot three.png\nkey Esc");
+    ThemeSelector();
+    EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Lonely", "Lonely", "Lonely"}));
+    EXPECT_EQ(ThemeList, std::vector<std::string>{"LONELY"});
+    EXPECT_EQ(ThemeIndex, 0);
+    test::Image one, two, three;
+    ASSERT_TRUE(test::ReadPng(drive_ / "one.png", one));
+    ASSERT_TRUE(test::ReadPng(drive_ / "two.png", two));
+    ASSERT_TRUE(test::ReadPng(drive_ / "three.png", three));
+    EXPECT_EQ(one.Pixel(175, 135), test::VgaRgb(5));
+    EXPECT_TRUE(one.rgb == two.rgb);
+    EXPECT_TRUE(one.rgb == three.rgb);
+}
+
+TEST_F(Config, SelectorWithoutThemesSaysSoAndReturns) {
+    RemoveThemes();
+    WriteSettings("$ThemeFile,\"Default\"\r\n");
+    Start("key Enter");
+    ThemeSelector();
+    const std::vector<LogLine> log = Log();
+    auto at = [&](const std::string& text) {
+        for (const LogLine& l : log) {
+            if (l.text == text) return l;
+        }
+        return LogLine{-1, -1, -1, -1, "(not drawn) " + text};
+    };
+    EXPECT_EQ(at("No theme files found.").font, 1);
+    EXPECT_EQ(at("Nelvo could not find any theme files. Make sure that the").font, 2);
+    EXPECT_EQ(at("themes are in DATA\\THEMES, and try again.").font, 2);
+    EXPECT_TRUE(Drawn("Error"));
+    EXPECT_TRUE(ThemeList.empty());
+    EXPECT_TRUE(NamesShown().empty());
+    EXPECT_FALSE(DesktopChanged);
+    EXPECT_EQ(test::ReadFile(SettingsFile()), "$ThemeFile,\"Default\"\r\n");
+    // The selector window stays, without a preview, until its caller puts
+    // its own picture back.
+    EXPECT_TRUE(AreaHolds(172, 132, 468, 368, {ClrWindow}));
+    EXPECT_EQ(pc::Point(164, 150), ClrWindow);
+}
+
+// ---------------------------------------------------------------------------
+// The preview
+
+class SelectorPreviews : public Config, public testing::WithParamInterface<ThemeFileCase> {};
+
+TEST_P(SelectorPreviews, DrawsTheThemeWithItsNameAndAuthor) {
+    const ThemeFileCase& c = GetParam();
+    WriteTheme("SAMPLE.THM", c.content);
+    Start("key Esc");
+    // Set only now, so that the theme in force stays Default.
+    WriteSettings("$ThemeFile,\"Sample\"\r\n");
+    ThemeSelector();
+    EXPECT_NE(std::find(ThemeList.begin(), ThemeList.end(), "SAMPLE"), ThemeList.end());
+    ExpectPreviewIn(c.roles);
+    EXPECT_EQ(NamesShown(), std::vector<std::string>{c.themeName});
+    EXPECT_EQ(TextsAt(273, 113), std::vector<std::string>{c.author});
+    EXPECT_TRUE(Drawn("This is a preview of the theme."));
+    EXPECT_TRUE(Drawn("Preview link"));
+    EXPECT_TRUE(Drawn("preview.exe"));
+    for (const LogLine& l : Log()) {
+        if (l.text == "Preview link" || l.text == "preview.exe") {
+            EXPECT_EQ(l.colour, c.roles[kDesktopTextRole]);
+        }
+    }
+    // The theme in force is back in the roles after the preview.
+    EXPECT_EQ(CurrentRoles(), startRoles_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, SelectorPreviews, testing::ValuesIn(kThemeFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StripCase {
+    const char* name;
+    const char* active;
+    const char* step;
+    const char* shown;  // the second theme's name
+    int window, text;   // the selector's own colours
+};
+void PrintTo(const StripCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The strip goes from a longer name to a shorter one, so that what the
+// first left behind would show.
+const StripCase kStripCases[] = {
+    {"DefaultShowingDesert", "Default", "key Right", "Desert", 7, 0},
+    {"ContrastShowingClassic", "Contrast", "key Left", "Classic", 0, 15},
+    {"OceanShowingNight", "Ocean", "key Left", "Night", 11, 0},
+};
+
+class SelectorValueStrip : public Config, public testing::WithParamInterface<StripCase> {};
+
+TEST_P(SelectorValueStrip, IsClearedInTheSelectorsOwnColours) {
+    const StripCase& c = GetParam();
+    WriteSettings(std::string("$ThemeFile,\"") + c.active + "\"\r\n");
+    Start(std::string(c.step) + "\nmove 630 470\nshot strip.png\nkey Esc");
+    ThemeSelector();
+    ASSERT_EQ(NamesShown().size(), 2u);
+    EXPECT_EQ(NamesShown()[1], c.shown);
+    for (const LogLine& l : Log()) {
+        if (l.x == 273) {
+            EXPECT_EQ(l.colour, c.text) << l.text;
+        }
+    }
+    EXPECT_TRUE(AreaHolds(268, 95, 470, 125, {c.window, c.text}));
+    // Right of the two values nothing but the background.
+    const int right = 273 + std::max(TextWidth(c.shown, 2), TextWidth("The Nelvo developers", 2));
+    EXPECT_TRUE(AreaHolds(right + 2, 95, 470, 125, {c.window}));
+    EXPECT_TRUE(AreaHolds(268, 95, 272, 125, {c.window}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, SelectorValueStrip, testing::ValuesIn(kStripCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Config, SelectorKeepsEverythingWhenTheSettingCannotBeWritten) {
+    const std::string settings = "$ThemeFile,\"Default\"\r\n$Animations,\"1\"\r\n";
+    WriteSettings(settings);
+    fs::create_directories(Data("CONFIG/NELVO.TMP"));  // where the new file would go
+    Start("key Right\nkey Enter\nwait 1\nkey Enter\nkey Right\nkey Esc");
+    ThemeSelector();
+    EXPECT_TRUE(Drawn("Could not save the theme"));
+    EXPECT_TRUE(Drawn("Error"));
+    // Still open after the message: the next theme was shown.
+    EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Nelvo Default", "Desert", "Forest"}));
+    EXPECT_EQ(test::ReadFile(SettingsFile()), settings);
+    EXPECT_FALSE(DesktopChanged);
+    EXPECT_EQ(ActiveTheme, "Default");
+    EXPECT_EQ(CurrentRoles(), kDefaultTheme);
+}
+
+// ---------------------------------------------------------------------------
+// The configuration window
+
+TEST_F(Config, WindowShowsTheThreeChoices) {
+    Start("key Esc");
+    EXPECT_EQ(ConfigProgram(), kFalse);
+    struct Text {
+        int x, y, font;
+        const char* text;
+    };
+    const Text texts[] = {
+        {189, 154, 1, "Theme selector"},
+        {189, 169, 2, "Change the colors of the user interface. Nelvo comes"},
+        {189, 183, 2, "with a collection of themes for you to choose from."},
+        {189, 214, 1, "File associations"},
+        {189, 229, 2, "Enable or disable file associations, and define which"},
+        {189, 243, 2, "programs should open different file types."},
+        {189, 274, 1, "Other settings"},
+        {189, 289, 2, "Tweak various aspects of Nelvo, like how the desktop"},
+        {189, 303, 2, "acts and if certain things require confirmation."},
+    };
+    const std::vector<LogLine> log = Log();
+    for (const Text& t : texts) {
+        bool found = false;
+        for (const LogLine& l : log) {
+            found = found || (l.x == t.x && l.y == t.y && l.font == t.font &&
+                              l.colour == ClrWindowText && l.text == t.text);
+        }
+        EXPECT_TRUE(found) << t.text;
+    }
+    EXPECT_TRUE(Drawn("Configuration"));
+    EXPECT_TRUE(Drawn("Close"));
+}
+
+TEST_F(Config, WindowDrawsHotKeyLinesAndTransparentChoices) {
+    // Button faces unlike the window's, so that a painted face would show.
+    WriteTheme("MIXED.THM", "$ClrButton,\"12\"\r\n$ClrWindowText,\"1\"\r\n");
+    WriteSettings("$ThemeFile,\"Mixed\"\r\n");
+    Start("move 630 470\nshot window.png\nkey Esc");
+    ASSERT_EQ(ClrButton, 12);
+    EXPECT_EQ(ConfigProgram(), kFalse);
+    test::Image shot;
+    ASSERT_TRUE(test::ReadPng(drive_ / "window.png", shot));
+    const unsigned text = test::VgaRgb(1);
+    for (int x = 188; x <= 195; ++x) {
+        EXPECT_EQ(shot.Pixel(x, 165), text) << x;
+        EXPECT_EQ(shot.Pixel(x, 285), text) << x;
+    }
+    for (int x = 188; x <= 193; ++x) EXPECT_EQ(shot.Pixel(x, 225), text) << x;
+    EXPECT_EQ(shot.Pixel(194, 225), test::VgaRgb(7));
+    EXPECT_EQ(shot.Pixel(424, 332), test::VgaRgb(12));  // Close has a face
+    for (int y : {154, 214, 274}) {
+        // A raised border round an unpainted face.
+        EXPECT_EQ(shot.Pixel(129, y + 20), test::VgaRgb(15)) << y;
+        EXPECT_EQ(shot.Pixel(175, y + 20), test::VgaRgb(0)) << y;
+        EXPECT_EQ(shot.Pixel(133, y + 4), test::VgaRgb(7)) << y;
+        // An icon, not the red placeholder of a missing image.
+        int red = 0, window = 0;
+        for (int dy = 0; dy < 32; ++dy) {
+            for (int dx = 0; dx < 32; ++dx) {
+                const unsigned p = shot.Pixel(136 + dx, y + 7 + dy);
+                red += p == test::VgaRgb(4);
+                window += p == test::VgaRgb(7);
+            }
+        }
+        EXPECT_LT(red, 500) << y;
+        EXPECT_LT(window, 1000) << y;
+    }
+}
+
+struct CloseCase {
+    const char* name;
+    std::string steps;
+};
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const CloseCase kCloseCases[] = {
+    {"Escape", "key Esc"},
+    {"LetterC", "key c"},
+    {"CapitalC", "key C"},
+    {"CloseButton", kClose},
+    // A press on a choice released outside it opens nothing.
+    {"PressReleasedOutside", "move 152 177\npress\nmove 300 420\nrelease\nkey c"},
+    {"ThemeSelectorCancelled", "key T\nwait 1\nkey Esc\nkey c"},
+    {"ThemeChoiceCancelled", std::string(kThemeChoice) + "\nwait 1\n" + kCancel + "\n" + kClose},
+};
+
+class WindowCloses : public Config, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(WindowCloses, RestoresTheDesktopPicture) {
+    const CloseCase& c = GetParam();
+    Start(c.steps);
+    EXPECT_EQ(ConfigProgram(), kFalse);
+    EXPECT_TRUE(ScreenIsDesktop());
+    EXPECT_EQ(ThemeList, std::vector<std::string>{""});
+    EXPECT_FALSE(DesktopChanged);
+    EXPECT_EQ(CurrentRoles(), startRoles_);
+    const bool opened = std::string(c.name).find("Cancelled") != std::string::npos;
+    EXPECT_EQ(Drawn("Theme name:"), opened);
+    EXPECT_EQ(NamesShown().size(), opened ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, WindowCloses, testing::ValuesIn(kCloseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Config, WindowAfterASelectionClearsTheScreenInTheNewTheme) {
+    // The window looks the same before and after the selection; the new
+    // theme shows only once it closes.
+    Start(
+        "move 630 470\nshot before.png\nkey t\nwait 1\nkey Right\nkey s\n"
+        "wait 1\nshot after.png\nkey c");
+    EXPECT_EQ(ConfigProgram(), kTrue);
+    EXPECT_TRUE(DesktopChanged);
+    EXPECT_EQ(ActiveTheme, "DESERT");
+    EXPECT_EQ(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", ""), "DESERT");
+    EXPECT_EQ(CurrentRoles(), kDesert);
+    EXPECT_EQ(LoadedThemeName, "Desert");
+    EXPECT_EQ(ThemeList, std::vector<std::string>{""});
+    EXPECT_TRUE(AreaHolds(0, 0, 639, 479, {kDesert[kDesktopRole]}));
+
+    test::Image before, after;
+    ASSERT_TRUE(test::ReadPng(drive_ / "before.png", before));
+    ASSERT_TRUE(test::ReadPng(drive_ / "after.png", after));
+    EXPECT_TRUE(before.rgb == after.rgb);
+}
+
+}  // namespace
