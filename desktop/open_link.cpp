@@ -3,6 +3,8 @@
 // does not come back unless the link names a document the shell shows itself.
 #include <string>
 
+#include "calc.h"
+#include "config.h"
 #include "desktop.h"
 
 // PLACEHOLDER: stands in for an accessory that is not built yet, and puts
@@ -30,8 +32,9 @@ void OpenLink(int index) {
         return;
     }
     if (path == "\rCONFIG") {
-        // PLACEHOLDER: ConfigProgram();
-        NotAvailableYet("Configuration program", "");
+        // After a change of theme or of how links are drawn, the screen has
+        // been cleared in the colours now in force and the links go on it.
+        if (ConfigProgram() == kTrue) DrawLinks();
         return;
     }
     if (path == "\rTEXTVIEW") {
@@ -40,8 +43,7 @@ void OpenLink(int index) {
         return;
     }
     if (path == "\rCALC") {
-        // PLACEHOLDER: Calculator();
-        NotAvailableYet("Calculator", "");
+        Calculator();
         return;
     }
 
