@@ -5,6 +5,7 @@
 
 #include "calc.h"
 #include "config.h"
+#include "tictac.h"
 #include "desktop.h"
 
 // PLACEHOLDER: stands in for an accessory that is not built yet, and puts
@@ -27,8 +28,7 @@ void OpenLink(int index) {
 
     // Built in: byte 13 and the module's name, in capitals.
     if (path == "\rTICTAC") {
-        // PLACEHOLDER: TicTacToe();
-        NotAvailableYet("Tic Tac Toe game", "");
+        TicTacToe();
         return;
     }
     if (path == "\rCONFIG") {

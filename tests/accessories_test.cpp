@@ -50,6 +50,21 @@ TEST(Accessories, CalculatorFromItsLink) {
     run.ExpectDesktopBack();
 }
 
+TEST(Accessories, TicTacToeFromItsLink) {
+    // X in the middle; the computer answers; then X in a corner.
+    Session run(std::string("click 31 314\nwait 1\nkey o\nwait 1\nkey 5\nwait 2\nkey 7\nwait 2\n"
+                        "move 620 250\nshot game.png\nkey c\n") +
+            kBack);
+    EXPECT_EQ(run.result.exitCode, 3) << run.result.err;
+    EXPECT_TRUE(run.Logged("400 271 0 3 X")) << run.log;
+    EXPECT_TRUE(run.Logged("408 271 0 2 's turn")) << run.log;
+    test::Image game = run.Shot("game.png");
+    // The middle cell (226, 221) holds an X: its two diagonals cross there.
+    EXPECT_EQ(game.Pixel(226 + 30, 221 + 30), test::VgaRgb(0));
+    EXPECT_EQ(game.Pixel(226 + 30, 221 + 12), test::VgaRgb(15)) << "a cell's face between the strokes";
+    run.ExpectDesktopBack();
+}
+
 TEST(Accessories, ConfigurationFromItsLinkAndANewTheme) {
     {
         Session run(std::string("click 496 449\nwait 1\nkey o\nwait 1\nshot config.png\nkey Esc\n") +

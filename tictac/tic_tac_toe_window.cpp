@@ -1,0 +1,199 @@
+// The tic tac toe window: the board of nine sunken cells, the New game, mode
+// and Close buttons, the status line under them, and the loop that turns keys
+// and clicks into moves and commands.
+#include <string>
+
+#include "platform.h"
+#include "tictac.h"
+
+namespace {
+
+WindowType g_window;
+TextBoxType g_cells[4][4];  // (row, column), 1 to 3, like Board
+ButtonType g_newGame;
+ButtonType g_mode;
+ButtonType g_close;
+
+// The keys of the cells, laid out as on a numeric keypad.
+constexpr const char* kCellKeys[4][4] = {
+    {}, {"", "7", "8", "9"}, {"", "4", "5", "6"}, {"", "1", "2", "3"}};
+
+int16_t CellX(int column) {
+    return static_cast<int16_t>(156 + 70 * (column - 1));
+}
+int16_t CellY(int row) {
+    return static_cast<int16_t>(151 + 70 * (row - 1));
+}
+
+std::string Mark(int player) {
+    return player == 1 ? "X" : "O";
+}
+
+std::string LowerCase(std::string key) {
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+void SetButton(ButtonType& button, int16_t y, const std::string& caption, int16_t hotKey) {
+    SetArea(button, 376, y, 100, 25);
+    button.Caption.Store(caption);
+    button.HotKey = hotKey;
+}
+
+// The status text's top row, and the lowest row its letters reach: the
+// descenders of the fonts end 12 rows below a text's top.
+constexpr int kStatusTop = 271;
+constexpr int kStatusBottom = kStatusTop + 12;
+
+// Wipes part of the status line; both corners are included.
+void WipeStatus(int x1, int y1, int x2, int y2) {
+    MouseHide();
+    pc::FillBox(x1, y1, x2, y2, ClrWindow);
+    MouseShow();
+}
+
+void ShowTurn() {
+    WipeStatus(376, kStatusTop, 476, kStatusBottom);
+    DrawText(Mark(CurrentPlayer), 400, 271, ClrWindowText, 3);
+    DrawText("'s turn", 408, 271, ClrWindowText, 2);
+}
+
+// The turn has passed: only the letter changes.
+void ShowTurnLetter() {
+    WipeStatus(400, kStatusTop, 405, kStatusBottom);
+    DrawText(Mark(CurrentPlayer), 400, 271, ClrWindowText, 3);
+}
+
+void ShowTurnEnd(TurnEnd end) {
+    switch (end) {
+        case TurnEnd::Won:
+            WipeStatus(376, kStatusTop, 476, kStatusBottom);
+            DrawText(Mark(CurrentPlayer), 377, 271, ClrWindowText, 3);
+            DrawText("wins the game!", 388, 271, ClrWindowText, 2);
+            break;
+        case TurnEnd::Drawn:
+            WipeStatus(376, kStatusTop, 476, kStatusBottom);
+            DrawText("It's a draw!", 393, 271, ClrWindowText, 2);
+            break;
+        case TurnEnd::NextPlayer:
+            ShowTurnLetter();
+            break;
+    }
+}
+
+// The computer thinks (the status line already shows O), puts its O down and
+// hands the turn back.
+void ComputerReply() {
+    int row = 0, column = 0;
+    ComputerMove(row, column);
+    DrawMark(row, column);
+    ShowTurnEnd(EndTurn());
+}
+
+// The board after NewGame: every cell drawn empty, which wipes its mark, the
+// turn indicator, and the computer's first move when it begins.
+void ShowNewGame() {
+    for (int row = 1; row <= 3; ++row) {
+        for (int column = 1; column <= 3; ++column) DrawTextBox(g_cells[row][column], "", kFalse);
+    }
+    ShowTurn();
+    if (ComputersTurn()) ComputerReply();
+}
+
+void HumanMove(int row, int column) {
+    if (!PlaceMark(row, column)) return;
+    DrawMark(row, column);
+    ShowTurnEnd(EndTurn());
+    if (ComputersTurn()) ComputerReply();
+}
+
+}  // namespace
+
+void TicTacToe() {
+    SetArea(g_window, 146, 119, 348, 242);
+    g_window.Caption.Store("Tic Tac Toe for Nelvo");
+    for (int row = 1; row <= 3; ++row) {
+        for (int column = 1; column <= 3; ++column) {
+            g_cells[row][column] = TextBoxType{};
+            SetArea(g_cells[row][column], CellX(column), CellY(row), 60, 60);
+        }
+    }
+    SetButton(g_newGame, 151, "New game", 1);
+    SetButton(g_mode, 186, "2 players", 3);
+    SetButton(g_close, 221, "Close", 1);
+
+    DrawWindow(g_window);
+    DrawButton(g_newGame, kFalse);
+    DrawButton(g_mode, kFalse);
+    DrawButton(g_close, kFalse);
+
+    OpenGame();
+    ShowNewGame();
+
+    for (;;) {
+        const std::string key = LowerCase(pc::Inkey());
+        if (ButtonClicked(g_newGame) == kTrue || key == "n") {
+            NewGame();
+            ShowNewGame();
+            continue;
+        }
+        if (ButtonClicked(g_close) == kTrue || key == "c") break;
+        if (ButtonClicked(g_mode) == kTrue || key == "p") {
+            ToggleMode();
+            // The button names the mode a press switches to.
+            g_mode.Caption.Store(OnePlayer ? "2 players" : "1 player");
+            DrawButton(g_mode, kFalse);
+            ShowNewGame();
+            continue;
+        }
+        if (MoveCount < 9) {
+            // Every cell is asked on every pass; a later one replaces an
+            // earlier one.
+            int chosenRow = 0, chosenColumn = 0;
+            for (int row = 1; row <= 3; ++row) {
+                for (int column = 1; column <= 3; ++column) {
+                    if (AreaClicked(g_cells[row][column]) == kTrue ||
+                        key == kCellKeys[row][column]) {
+                        chosenRow = row;
+                        chosenColumn = column;
+                    }
+                }
+            }
+            if (chosenRow != 0) HumanMove(chosenRow, chosenColumn);
+        }
+    }
+    RestoreScreen("DESKTOP");
+}
+
+void DrawMark(int row, int column) {
+    const int x = CellX(column);
+    const int y = CellY(row);
+    const int c = ClrTextboxText;
+    MouseHide();
+    if (CurrentPlayer == 1) {
+        // Two diagonals, four pixels thick.
+        pc::Line(x + 11, y + 12, x + 48, y + 49, c);
+        pc::Line(x + 11, y + 13, x + 47, y + 49, c);
+        pc::Line(x + 12, y + 12, x + 49, y + 49, c);
+        pc::Line(x + 13, y + 12, x + 49, y + 48, c);
+        pc::Line(x + 11, y + 48, x + 47, y + 12, c);
+        pc::Line(x + 11, y + 49, x + 48, y + 12, c);
+        pc::Line(x + 12, y + 49, x + 49, y + 12, c);
+        pc::Line(x + 13, y + 49, x + 49, y + 13, c);
+    } else if (CurrentPlayer == 2) {
+        // A ring three pixels wide; the pixels and short lines close the gaps
+        // the three outlines leave between them.
+        for (int radius : {19, 18, 17}) pc::Circle(x + 30, y + 30, radius, c);
+        static constexpr int kGaps[16][2] = {
+            {14, 23}, {15, 21}, {21, 15}, {23, 14}, {14, 37}, {15, 39}, {21, 45}, {23, 46},
+            {37, 46}, {39, 45}, {45, 39}, {46, 37}, {46, 23}, {45, 21}, {39, 15}, {37, 14}};
+        for (const auto& p : kGaps) pc::PSet(x + p[0], y + p[1], c);
+        pc::Line(x + 16, y + 18, x + 18, y + 16, c);
+        pc::Line(x + 42, y + 16, x + 44, y + 18, c);
+        pc::Line(x + 44, y + 42, x + 42, y + 44, c);
+        pc::Line(x + 16, y + 42, x + 18, y + 44, c);
+    }
+    MouseShow();
+}
