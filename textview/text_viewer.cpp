@@ -1,0 +1,209 @@
+// The viewer's window: 27 rows of the text in the system font, moved by line
+// and by page, other files opened through an input box.
+#include <algorithm>
+#include <string>
+
+#include "platform.h"
+#include "textview.h"
+
+namespace {
+
+constexpr int kRows = 27;
+constexpr int kStripLeft = 7;
+constexpr int kStripRight = 633;
+constexpr int kTextX = 9;
+
+// Keys as the loop sees them, in lower case; extended keys are byte 0 and the
+// scan code's letter.
+const std::string kUp("\0h", 2);
+const std::string kDown("\0p", 2);
+const std::string kPageUp("\0i", 2);
+const std::string kPageDown("\0q", 2);
+const std::string kHome("\0g", 2);
+const std::string kEnd("\0o", 2);
+const std::string kEscape("\x1b");
+
+struct Viewer {
+    WindowType window;
+    ButtonType open, pageUp, pageDown, close;
+    TextBoxType textArea;
+    std::string fileName;
+    bool loaded = false;
+    bool pageButtons = false;  // the page buttons are on the screen
+    int topLine = 1;
+    pc::Block strip;  // one row of pixels on its way to its new place
+};
+
+}  // namespace
+
+// Row k (1 to 27) is the strip from y 54 + 15k to 68 + 15k.
+static int RowTop(int row) {
+    return 54 + 15 * row;
+}
+
+static int LastIndex() {
+    return static_cast<int>(TextLines.size()) - 1;
+}
+
+// Clears row k and draws entry i in it; an entry that does not exist leaves
+// the row empty.
+static void DrawRow(int row, int entry) {
+    pc::FillBox(kStripLeft, RowTop(row), kStripRight, RowTop(row) + 14, ClrTextbox);
+    if (entry >= 0 && entry <= LastIndex()) {
+        DrawText(TextLines[static_cast<size_t>(entry)], kTextX,
+                 static_cast<int16_t>(RowTop(row) + 2), ClrTextboxText, 3);
+    }
+}
+
+// Copies row `from` into row `to` through the strip buffer.
+static void MoveRow(Viewer& v, int from, int to) {
+    pc::GetBlock(kStripLeft, RowTop(from), kStripRight, RowTop(from) + 14, v.strip);
+    pc::PutBlock(kStripLeft, RowTop(to), v.strip);
+}
+
+// The highest first row: the end marker on the last row, or 1 for a text
+// that fits on one page.
+static int MaxTopLine() {
+    return std::max(1, LastIndex() - (kRows - 1));
+}
+
+static void ButtonAt(ButtonType& button, int16_t x, const char* caption, int16_t hotKey) {
+    SetArea(button, x, 35, 0, 0);
+    button.Caption.Store(caption);
+    button.HotKey = hotKey;
+}
+
+static void DrawViewerWindow(Viewer& v) {
+    if (v.loaded) v.window.Caption.Store("Textviewer - " + v.fileName);
+    DrawWindow(v.window);
+    DrawButton(v.open, kFalse);
+    v.pageButtons = !v.loaded || LastIndex() > kRows;
+    if (v.pageButtons) {
+        DrawButton(v.pageUp, kFalse);
+        DrawButton(v.pageDown, kFalse);
+    }
+    DrawButton(v.close, kFalse);
+    DrawTextBox(v.textArea, "", kFalse);
+    if (v.loaded) {
+        v.topLine = 1;
+        DrawTextPage(1);
+    }
+}
+
+static std::string UpperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+static void OpenFile(Viewer& v) {
+    const std::string previousName = v.fileName;
+    const bool previousLoaded = v.loaded;
+    v.fileName = UpperCase(InputBox("Open text file",
+                                    "Type the path and filename of the file below,\r"
+                                    "and click OK to open the file.",
+                                    "35DISK", v.fileName));
+    if (!v.fileName.empty() && v.fileName != previousName) {
+        v.loaded = LoadTextFile(v.fileName) == kTrue;
+        if (v.loaded) {
+            DrawViewerWindow(v);
+            return;
+        }
+        // The text shown is still there, but a failed read wipes the loading
+        // panel's place, in the middle of the page.
+        if (previousLoaded) DrawTextPage(v.topLine);
+    }
+    v.fileName = previousName;
+    v.loaded = previousLoaded;
+}
+
+void DrawTextPage(int first) {
+    MouseHide();
+    for (int entry = first; entry <= first + kRows - 1; ++entry) {
+        if (entry >= 0 && entry <= LastIndex()) DrawRow(entry - first + 1, entry);
+    }
+    MouseShow();
+}
+
+int16_t TextViewer(std::string fileName) {
+    Viewer v;
+    v.strip.pixels.reserve(static_cast<size_t>(kStripRight - kStripLeft + 1) * 15);
+    SetArea(v.window, 0, 3, 639, 476);
+    v.window.Caption.Store("Textviewer");
+    ButtonAt(v.open, 11, "Open file...", 1);
+    ButtonAt(v.pageUp, 113, "Page up", 6);
+    ButtonAt(v.pageDown, 215, "Page down", 6);
+    ButtonAt(v.close, 537, "Close", 1);
+    SetArea(v.textArea, 5, 67, 630, 408);
+
+    const size_t first = fileName.find_first_not_of(' ');
+    if (first != std::string::npos) {
+        v.fileName = fileName.substr(first, fileName.find_last_not_of(' ') - first + 1);
+        if (FileExists(v.fileName) == kFalse) {
+            MsgBox("File not found",
+                   fileName + "\rTextviewer could not find the file you are trying to load.", 4);
+            return 0;
+        }
+        v.loaded = LoadTextFile(v.fileName) == kTrue;
+    }
+    DrawViewerWindow(v);
+
+    for (;;) {
+        std::string key = pc::Inkey();
+        for (char& c : key) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+
+        if (key == kUp && v.loaded) {
+            const int before = v.topLine;
+            v.topLine = std::max(1, v.topLine - 1);
+            if (v.topLine != before) {
+                // The text moves down: the bottom row first.
+                MouseHide();
+                for (int row = kRows - 1; row >= 1; --row) MoveRow(v, row, row + 1);
+                DrawRow(1, v.topLine);
+                MouseShow();
+            }
+        }
+        if (key == kDown && v.loaded) {
+            const int before = v.topLine;
+            v.topLine = std::min(v.topLine + 1, MaxTopLine());
+            if (v.topLine != before) {
+                // The text moves up: the top row first.
+                MouseHide();
+                for (int row = 1; row <= kRows - 1; ++row) MoveRow(v, row + 1, row);
+                DrawRow(kRows, v.topLine + kRows - 1);
+                MouseShow();
+            }
+        }
+        // A page button that is not on the screen cannot be pressed.
+        const bool pageUp = v.pageButtons && ButtonClicked(v.pageUp) == kTrue;
+        if (v.loaded && (pageUp || key == "u" || key == kPageUp)) {
+            const int before = v.topLine;
+            v.topLine = std::max(1, v.topLine - kRows);
+            if (v.topLine != before) DrawTextPage(v.topLine);
+        }
+        const bool pageDown = v.pageButtons && ButtonClicked(v.pageDown) == kTrue;
+        if (v.loaded && (pageDown || key == "d" || key == kPageDown)) {
+            const int before = v.topLine;
+            v.topLine = std::min(v.topLine + kRows, MaxTopLine());
+            if (v.topLine != before) DrawTextPage(v.topLine);
+        }
+        if (key == kHome && v.loaded && v.topLine != 1) {
+            v.topLine = 1;
+            DrawTextPage(1);
+        }
+        if (key == kEnd && v.loaded) {
+            const int before = v.topLine;
+            v.topLine = MaxTopLine();
+            if (v.topLine != before) DrawTextPage(v.topLine);
+        }
+        if (ButtonClicked(v.open) == kTrue || key == "o") OpenFile(v);
+        if (ButtonClicked(v.close) == kTrue || key == "c" || key == kEscape) {
+            TextLines.assign(2, std::string());
+            RestoreScreen("DESKTOP");
+            return 0;
+        }
+    }
+}
