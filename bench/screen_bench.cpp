@@ -17,7 +17,8 @@ void SetUpInstall() {
     done = true;
     char tmpl[] = "/tmp/nelvo-bench-XXXXXX";
     std::string dir = mkdtemp(tmpl);
-    for (const char* sub : {"/NELVO", "/NELVO/DATA", "/NELVO/DATA/TEMP"}) mkdir((dir + sub).c_str(), 0755);
+    for (const char* sub : {"/NELVO", "/NELVO/DATA", "/NELVO/DATA/TEMP"})
+        mkdir((dir + sub).c_str(), 0755);
     setenv("NELVO_DRIVE_C", dir.c_str(), 1);
     setenv("NELVO110", "C:\\NELVO", 1);
     pc::detail::InitFiles();

@@ -15,7 +15,7 @@ struct CalculatorState {
     int64_t Accumulator = 0;
     char PendingOp = 0;  // '+', '-', '*', '/' or 0 for none
     bool HasAccumulator = false;
-    std::string Display;       // the text the display shows
+    std::string Display;          // the text the display shows
     bool SkipRestOfPass = false;  // set by a division by zero or an overflow
 };
 

@@ -20,12 +20,12 @@
 #pragma pack(push, 1)
 struct LinkType {
     FixedText<25> Caption;
-    FixedText<50> Command;     // "(accessory)" for a built-in link
-    FixedText<50> Path;        // byte 13 and the module's name for a built-in link
+    FixedText<50> Command;  // "(accessory)" for a built-in link
+    FixedText<50> Path;     // byte 13 and the module's name for a built-in link
     FixedText<50> Parameters;
     FixedText<8> IconName;
-    int16_t PauseAfter = 0;    // -1 pause after the program ends, 0 none
-    int16_t X = 0;             // top-left corner of the 32 x 32 icon
+    int16_t PauseAfter = 0;  // -1 pause after the program ends, 0 none
+    int16_t X = 0;           // top-left corner of the 32 x 32 icon
     int16_t Y = 0;
 };
 #pragma pack(pop)
@@ -34,7 +34,7 @@ static_assert(sizeof(LinkType) == 189, "a link record is 189 bytes");
 // The links, in position order after every save.
 extern std::vector<LinkType> Links;
 
-bool IsBuiltIn(const LinkType& link);  // Path begins with byte 13
+bool IsBuiltIn(const LinkType& link);    // Path begins with byte 13
 bool IsEmptySlot(const LinkType& link);  // Caption reads as empty
 
 void LoadLinks();

@@ -17,8 +17,8 @@ const std::string kEsc = "\x1b";
 ButtonType g_addLink, g_execute, g_about, g_exit;
 
 bool Animated() {
-    return RoundHalfEven(SettingNumber(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "Animations", "1"))) ==
-           1;
+    return RoundHalfEven(
+               SettingNumber(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "Animations", "1"))) == 1;
 }
 
 void DefineMenuButton(ButtonType& button, int16_t x, const char* caption, int16_t hotKey) {
@@ -42,7 +42,8 @@ void ShowMenuBar() {
         pc::Line(0, 28, 639, 28, 0);
     }
     MouseShow();
-    for (ButtonType* button : {&g_addLink, &g_execute, &g_about, &g_exit}) DrawButton(*button, kFalse);
+    for (ButtonType* button : {&g_addLink, &g_execute, &g_about, &g_exit})
+        DrawButton(*button, kFalse);
 }
 
 void HideMenuBar() {
@@ -89,9 +90,9 @@ void ClearSelection() {
 
 void LinkClick(int hit, int16_t buttons, int16_t x, int16_t y) {
     HideMenuBar();
-    bool menu = buttons == -2 ||
-                RoundHalfEven(SettingNumber(
-                    ReadSetting("DATA\\CONFIG\\DESKTOP.CFG", "LinkMenuOnLeftClick", "1"))) == 1;
+    bool menu =
+        buttons == -2 || RoundHalfEven(SettingNumber(ReadSetting("DATA\\CONFIG\\DESKTOP.CFG",
+                                                                 "LinkMenuOnLeftClick", "1"))) == 1;
     if (menu) {
         ClearSelection();
         LinkMenu(hit, x, y);

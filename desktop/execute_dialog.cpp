@@ -3,14 +3,7 @@
 #include <string>
 
 #include "desktop.h"
-
-// PLACEHOLDER: stands in for the text viewer until it is built, and puts the
-// desktop back as the viewer does when its window closes. The call is marked
-// with the one that replaces it.
-static void ViewerNotAvailableYet(const std::string& document) {
-    MsgBox("Not available yet", "The Text Viewer is not part of this version yet.\r" + document, 1);
-    RestoreScreen("DESKTOP");
-}
+#include "textview.h"
 
 void ExecuteDialog() {
     const std::string answer = InputBox("Execute program or command",
@@ -23,7 +16,6 @@ void ExecuteDialog() {
     SaveScreen("DESKTOP");
     const std::string document = RunProgram(answer, "", "", -1);
     if (!document.empty()) {
-        // PLACEHOLDER: TextViewer(document);
-        ViewerNotAvailableYet(document);
+        TextViewer(document);
     }
 }

@@ -5,18 +5,9 @@
 
 #include "calc.h"
 #include "config.h"
-#include "tictac.h"
 #include "desktop.h"
-
-// PLACEHOLDER: stands in for an accessory that is not built yet, and puts
-// the desktop back as the accessory does when its window closes. Each call
-// is marked with the call that replaces it; the routine goes with the last.
-static void NotAvailableYet(const std::string& accessory, const std::string& document) {
-    std::string text = "The " + accessory + " is not part of this version yet.";
-    if (!document.empty()) text += '\r' + document;
-    MsgBox("Not available yet", text, 1);
-    RestoreScreen("DESKTOP");
-}
+#include "textview.h"
+#include "tictac.h"
 
 void OpenLink(int index) {
     if (index < 0 || index >= static_cast<int>(Links.size())) return;
@@ -38,8 +29,7 @@ void OpenLink(int index) {
         return;
     }
     if (path == "\rTEXTVIEW") {
-        // PLACEHOLDER: TextViewer("");
-        NotAvailableYet("Text Viewer", "");
+        TextViewer("");
         return;
     }
     if (path == "\rCALC") {
@@ -48,8 +38,5 @@ void OpenLink(int index) {
     }
 
     const std::string document = RunProgram(command, parameters, path, pause);
-    if (!document.empty()) {
-        // PLACEHOLDER: TextViewer(document);
-        NotAvailableYet("Text Viewer", document);
-    }
+    if (!document.empty()) TextViewer(document);
 }

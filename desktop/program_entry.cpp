@@ -64,7 +64,8 @@ void ProgramEntry() {
         if (base.empty() || !FileExists(base + "NELVO110.EXE")) {
             pc::TextMode();
             pc::ClearText();
-            pc::PrintLine("The environment variable NELVO110, which contains the path to Nelvo, is either");
+            pc::PrintLine(
+                "The environment variable NELVO110, which contains the path to Nelvo, is either");
             pc::PrintLine("not set or contains an invalid path.");
             pc::PrintLine("");
             pc::PrintLine("Run SETUP.EXE to fix this issue.");

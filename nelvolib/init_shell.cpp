@@ -30,7 +30,8 @@ void InitShell() {
     }
 
     std::string base = BasePath();
-    if (!FileExists(base + "DATA\\TEMP\\RUNSTAT.TMP") && command.find("/DEV") == std::string::npos) {
+    if (!FileExists(base + "DATA\\TEMP\\RUNSTAT.TMP") &&
+        command.find("/DEV") == std::string::npos) {
         pc::ClearText();
         pc::PrintLine(
             "This program is a part of The Nelvo Graphical Shell and should not be executed");

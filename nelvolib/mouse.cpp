@@ -22,8 +22,10 @@ int16_t Function3(int16_t& bx, int16_t& cx, int16_t& dx) {
 void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
     if (g_mouseChecked == kFalse) {
         // The vector of interrupt 33h: offset word, then segment word.
-        uint16_t offset = static_cast<uint16_t>(pc::PeekMemory(0, 0xCC) | pc::PeekMemory(0, 0xCD) << 8);
-        uint16_t segment = static_cast<uint16_t>(pc::PeekMemory(0, 0xCE) | pc::PeekMemory(0, 0xCF) << 8);
+        uint16_t offset =
+            static_cast<uint16_t>(pc::PeekMemory(0, 0xCC) | pc::PeekMemory(0, 0xCD) << 8);
+        uint16_t segment =
+            static_cast<uint16_t>(pc::PeekMemory(0, 0xCE) | pc::PeekMemory(0, 0xCF) << 8);
         if ((segment == 0 && offset == 0) || pc::PeekMemory(segment, offset) == kInterruptReturn) {
             g_mousePresent = kFalse;
             g_mouseChecked = kTrue;

@@ -98,8 +98,7 @@ void DrawText(std::string text, int16_t x, int16_t y, int16_t colour, int16_t fo
 // Themes: the thirteen colour roles
 
 extern int16_t ClrDesktop, ClrDesktopText, ClrWindow, ClrWindowText, ClrButton, ClrTextbox,
-    ClrTextboxText, ClrTitlebar, ClrTitlebarText, Clr3DLight, Clr3DShadow, ClrSelect,
-    ClrSelectText;
+    ClrTextboxText, ClrTitlebar, ClrTitlebarText, Clr3DLight, Clr3DShadow, ClrSelect, ClrSelectText;
 extern std::string ActiveTheme;
 
 // Reads ThemeFile from DATA\CONFIG\NELVO.CFG and the roles from its theme.

@@ -89,9 +89,13 @@ float Timer() {
     return static_cast<float>(tick / kTicksPerSecond);
 }
 
-int Day() { return LocalDate().tm_mday; }
+int Day() {
+    return LocalDate().tm_mday;
+}
 
-int Month() { return LocalDate().tm_mon + 1; }
+int Month() {
+    return LocalDate().tm_mon + 1;
+}
 
 void Randomize(double seed) {
     uint64_t bits = 0;
@@ -112,7 +116,8 @@ void ClockInit() {
     std::string setting = Environ("NELVO_CLOCK");
     double start = setting.empty() ? -1 : ParseClock(setting);
     if (!setting.empty() && start < 0) {
-        std::fprintf(stderr, "NELVO_CLOCK: \"%s\" is not YYYY-MM-DD HH:MM:SS; using the host's time\n",
+        std::fprintf(stderr,
+                     "NELVO_CLOCK: \"%s\" is not YYYY-MM-DD HH:MM:SS; using the host's time\n",
                      setting.c_str());
     }
     g_startLocal = start >= 0 ? start : HostLocalNow();

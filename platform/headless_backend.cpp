@@ -26,6 +26,8 @@ class HeadlessBackend final : public Backend {
 
 }  // namespace
 
-Backend* OpenHeadlessBackend() { return new HeadlessBackend(); }
+Backend* OpenHeadlessBackend() {
+    return new HeadlessBackend();
+}
 
 }  // namespace pc::detail

@@ -35,7 +35,9 @@ void HostKey(const std::string& key) {
     NoteHostInput();
 }
 
-bool KeyBufferEmpty() { return g_buffer.empty(); }
+bool KeyBufferEmpty() {
+    return g_buffer.empty();
+}
 
 }  // namespace detail
 

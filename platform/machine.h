@@ -17,8 +17,8 @@ struct VgaState {
     int cursorX = 0;
     int cursorY = 0;
     int drawColour = 15;
-    int drawAngle = 0;  // degrees, anticlockwise
-    int drawScale = 4;  // one unit is scale/4 pixels
+    int drawAngle = 0;     // degrees, anticlockwise
+    int drawScale = 4;     // one unit is scale/4 pixels
     uint64_t changes = 0;  // counts every change to the planes
 };
 

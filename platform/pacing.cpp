@@ -32,7 +32,9 @@ double g_idleSince = 0;
 
 }  // namespace
 
-void AllowWindow() { g_windowAllowed = true; }
+void AllowWindow() {
+    g_windowAllowed = true;
+}
 
 Backend& CurrentBackend() {
     if (g_backend) return *g_backend;
@@ -51,16 +53,20 @@ Backend& CurrentBackend() {
     return *g_backend;
 }
 
-void NoteHostInput() { g_hostInput = true; }
+void NoteHostInput() {
+    g_hostInput = true;
+}
 
-uint64_t PollCount() { return g_polls; }
+uint64_t PollCount() {
+    return g_polls;
+}
 
 uint64_t PictureVersion() {
     const VgaState& v = Vga();
     PointerState p = Pointer();
     uint64_t pointer = p.visible ? (static_cast<uint64_t>(p.x) << 12 | p.y | 1ULL << 30) : 0;
-    return v.changes * 0x9E3779B97F4A7C15ULL ^ Text().changes * 0xC2B2AE3D27D4EB4FULL ^
-           pointer ^ (v.graphics ? 1ULL << 62 : 0);
+    return v.changes * 0x9E3779B97F4A7C15ULL ^ Text().changes * 0xC2B2AE3D27D4EB4FULL ^ pointer ^
+           (v.graphics ? 1ULL << 62 : 0);
 }
 
 void PresentIfChanged(bool now) {

@@ -35,12 +35,12 @@ void OnWindowClose(void (*routine)());
 // ---------------------------------------------------------------------------
 // Display, text mode: 80 x 25 cells
 
-void TextMode();                  // switch to text mode; clears the screen
-void TextColor(int fg, int bg);   // colours for what is printed next
-void ClearText();                 // fill the screen with blanks in the current colours
-void Print(const std::string& s); // at the cursor, wrapping and scrolling
+void TextMode();                       // switch to text mode; clears the screen
+void TextColor(int fg, int bg);        // colours for what is printed next
+void ClearText();                      // fill the screen with blanks in the current colours
+void Print(const std::string& s);      // at the cursor, wrapping and scrolling
 void PrintLine(const std::string& s);  // Print, then a line break
-std::string TextRow(int row);     // row 0..24 as text, trailing blanks removed
+std::string TextRow(int row);          // row 0..24 as text, trailing blanks removed
 
 // ---------------------------------------------------------------------------
 // Display, graphics mode: 640 x 480 in 16 colours, four bit planes
@@ -62,7 +62,7 @@ int Point(int x, int y);  // colour number, or -1 outside the screen
 void Line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern = 0xFFFF);
 void Box(int x1, int y1, int x2, int y2, int colour);      // rectangle outline
 void FillBox(int x1, int y1, int x2, int y2, int colour);  // filled rectangle
-void Circle(int cx, int cy, int radius, int colour);        // outline
+void Circle(int cx, int cy, int radius, int colour);       // outline
 // Flood fill from (x, y) with colour fill, bounded by pixels of colour border.
 void Paint(int x, int y, int fill, int border);
 

@@ -64,14 +64,18 @@ void End(int code) {
     std::exit(code);
 }
 
-std::string CommandLine() { return g_commandLine; }
+std::string CommandLine() {
+    return g_commandLine;
+}
 
 std::string Environ(const std::string& name) {
     const char* value = std::getenv(name.c_str());
     return value ? std::string(value) : std::string();
 }
 
-void OnWindowClose(void (*routine)()) { g_closeRoutine = routine; }
+void OnWindowClose(void (*routine)()) {
+    g_closeRoutine = routine;
+}
 
 namespace detail {
 

@@ -17,7 +17,8 @@ namespace {
 // eight.
 constexpr uint32_t Rgb(int r, int g, int b) {
     return 0xFF000000u | static_cast<uint32_t>((r * 255 + 31) / 63) << 16 |
-           static_cast<uint32_t>((g * 255 + 31) / 63) << 8 | static_cast<uint32_t>((b * 255 + 31) / 63);
+           static_cast<uint32_t>((g * 255 + 31) / 63) << 8 |
+           static_cast<uint32_t>((b * 255 + 31) / 63);
 }
 constexpr uint32_t kPalette[16] = {
     Rgb(0, 0, 0),    Rgb(0, 0, 42),   Rgb(0, 42, 0),   Rgb(0, 42, 42),
@@ -50,7 +51,9 @@ void DrawPointer(uint32_t* pixels, int width, int height) {
 
 }  // namespace
 
-uint32_t PaletteColour(int colour) { return kPalette[colour & 15]; }
+uint32_t PaletteColour(int colour) {
+    return kPalette[colour & 15];
+}
 
 void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer) {
     const VgaState& v = Vga();
@@ -73,7 +76,8 @@ void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer) {
             uint32_t bg = kPalette[(t.attrs[row][col] >> 4) & 7];
             for (int line = 0; line < 16; ++line) {
                 uint32_t* out = pixels + (row * 16 + line) * width + col * 8;
-                for (int bit = 0; bit < 8; ++bit) out[bit] = (glyph[line] & (0x80 >> bit)) ? fg : bg;
+                for (int bit = 0; bit < 8; ++bit)
+                    out[bit] = (glyph[line] & (0x80 >> bit)) ? fg : bg;
             }
         }
     }

@@ -59,11 +59,10 @@ bool NamedKey(const std::string& name, std::string& key) {
         size_t size;
     };
     static const Named kNames[] = {
-        {"enter", "\r", 1},      {"esc", "\x1b", 1},     {"tab", "\t", 1},
-        {"shifttab", "\0\x0f", 2}, {"backspace", "\b", 1}, {"space", " ", 1},
-        {"up", "\0H", 2},        {"down", "\0P", 2},     {"left", "\0K", 2},
-        {"right", "\0M", 2},     {"pgup", "\0I", 2},     {"pgdn", "\0Q", 2},
-        {"home", "\0G", 2},      {"end", "\0O", 2},      {"del", "\0S", 2},
+        {"enter", "\r", 1},     {"esc", "\x1b", 1},  {"tab", "\t", 1},   {"shifttab", "\0\x0f", 2},
+        {"backspace", "\b", 1}, {"space", " ", 1},   {"up", "\0H", 2},   {"down", "\0P", 2},
+        {"left", "\0K", 2},     {"right", "\0M", 2}, {"pgup", "\0I", 2}, {"pgdn", "\0Q", 2},
+        {"home", "\0G", 2},     {"end", "\0O", 2},   {"del", "\0S", 2},
     };
     if (name.size() == 1) {
         key = name;
@@ -81,10 +80,14 @@ bool NamedKey(const std::string& name, std::string& key) {
 }
 
 bool ParseButtons(const std::string& word, int& buttons) {
-    if (word.empty() || word == "left") buttons = 1;
-    else if (word == "right") buttons = 2;
-    else if (word == "both") buttons = 3;
-    else return false;
+    if (word.empty() || word == "left")
+        buttons = 1;
+    else if (word == "right")
+        buttons = 2;
+    else if (word == "both")
+        buttons = 3;
+    else
+        return false;
     return true;
 }
 
@@ -115,7 +118,8 @@ std::string ParseLine(const std::string& raw, int lineNo, const std::string& scr
         // Everything after the one blank that follows the verb, as typed.
         size_t at = line.find_first_not_of(" \t") + 4;
         std::string text = at < line.size() ? line.substr(at + 1) : std::string();
-        for (char c : text) out.push_back(Action{Kind::Key, std::string(1, c), 0, 0, 0, 0, "", lineNo});
+        for (char c : text)
+            out.push_back(Action{Kind::Key, std::string(1, c), 0, 0, 0, 0, "", lineNo});
         return std::string();
     }
     // Other steps may carry a comment after their words.
@@ -313,9 +317,13 @@ void KeyConsumedByProgram(bool gotKey) {
     }
 }
 
-bool ScriptActive() { return g_player.active; }
+bool ScriptActive() {
+    return g_player.active;
+}
 
-bool ScriptFinished() { return !g_player.pending && g_player.next >= g_player.actions.size(); }
+bool ScriptFinished() {
+    return !g_player.pending && g_player.next >= g_player.actions.size();
+}
 
 bool ScriptProgressed() {
     bool progressed = g_player.progressed;

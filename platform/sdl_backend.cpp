@@ -18,30 +18,30 @@ namespace {
 // SDL is loaded only when a window is wanted, so that a run without one (and
 // every restart of the shell in a boot cycle) does not pay for loading it and
 // the libraries it pulls in.
-#define NELVO_SDL_FUNCTIONS(X) \
-    X(SDL_CreateRenderer)\
-    X(SDL_CreateTexture)\
-    X(SDL_CreateWindow)\
-    X(SDL_DestroyRenderer)\
-    X(SDL_DestroyWindow)\
-    X(SDL_GetDisplayUsableBounds)\
-    X(SDL_GetWindowFlags)\
-    X(SDL_Init)\
-    X(SDL_PollEvent)\
-    X(SDL_Quit)\
-    X(SDL_RenderClear)\
-    X(SDL_RenderCopy)\
-    X(SDL_RenderLogicalToWindow)\
-    X(SDL_RenderPresent)\
-    X(SDL_RenderSetIntegerScale)\
-    X(SDL_RenderSetLogicalSize)\
-    X(SDL_SetHint)\
-    X(SDL_SetRenderDrawColor)\
-    X(SDL_SetWindowFullscreen)\
-    X(SDL_ShowCursor)\
-    X(SDL_StartTextInput)\
-    X(SDL_UpdateTexture)\
-    X(SDL_WaitEventTimeout)\
+#define NELVO_SDL_FUNCTIONS(X)    \
+    X(SDL_CreateRenderer)         \
+    X(SDL_CreateTexture)          \
+    X(SDL_CreateWindow)           \
+    X(SDL_DestroyRenderer)        \
+    X(SDL_DestroyWindow)          \
+    X(SDL_GetDisplayUsableBounds) \
+    X(SDL_GetWindowFlags)         \
+    X(SDL_Init)                   \
+    X(SDL_PollEvent)              \
+    X(SDL_Quit)                   \
+    X(SDL_RenderClear)            \
+    X(SDL_RenderCopy)             \
+    X(SDL_RenderLogicalToWindow)  \
+    X(SDL_RenderPresent)          \
+    X(SDL_RenderSetIntegerScale)  \
+    X(SDL_RenderSetLogicalSize)   \
+    X(SDL_SetHint)                \
+    X(SDL_SetRenderDrawColor)     \
+    X(SDL_SetWindowFullscreen)    \
+    X(SDL_ShowCursor)             \
+    X(SDL_StartTextInput)         \
+    X(SDL_UpdateTexture)          \
+    X(SDL_WaitEventTimeout)       \
     X(SDL_WarpMouseInWindow)
 
 struct SdlApi {
@@ -54,7 +54,7 @@ SdlApi sdl;
 bool LoadSdl() {
     void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!library) return false;
-#define NELVO_SDL_LOAD(name)                                                  \
+#define NELVO_SDL_LOAD(name)                                                \
     sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(library, #name)); \
     if (!sdl.name) return false;
     NELVO_SDL_FUNCTIONS(NELVO_SDL_LOAD)
@@ -70,7 +70,9 @@ double MonotonicSeconds() {
 
 constexpr uint64_t kPollsPerButtonState = 32;
 
-std::string ExtendedKey(char scan) { return std::string(1, '\0') + scan; }
+std::string ExtendedKey(char scan) {
+    return std::string(1, '\0') + scan;
+}
 
 class SdlBackend final : public Backend {
    public:
@@ -83,12 +85,12 @@ class SdlBackend final : public Backend {
             while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) <= usable.h - 40) ++scale;
         }
         window_ = sdl.SDL_CreateWindow("Nelvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+                                       640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return Fail();
         renderer_ = sdl.SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) return Fail();
         texture_ = sdl.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, 640, 480);
+                                         SDL_TEXTUREACCESS_STREAMING, 640, 480);
         if (!texture_) return Fail();
         sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         sdl.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
@@ -147,7 +149,8 @@ class SdlBackend final : public Backend {
             if (left <= 0) return;
             Pump();
             double step = std::min(left, 0.01);
-            timespec ts{static_cast<time_t>(step), static_cast<long>((step - static_cast<time_t>(step)) * 1e9)};
+            timespec ts{static_cast<time_t>(step),
+                        static_cast<long>((step - static_cast<time_t>(step)) * 1e9)};
             nanosleep(&ts, nullptr);
         }
     }
@@ -197,7 +200,7 @@ class SdlBackend final : public Backend {
             case SDL_MOUSEBUTTONUP: {
                 int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
                           : e.button.button == SDL_BUTTON_RIGHT ? 2
-                                                                 : 0;
+                                                                : 0;
                 if (!bit) break;
                 buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
                 HostMouseMove(std::clamp(e.button.x, 0, 639), std::clamp(e.button.y, 0, 479));
@@ -219,21 +222,50 @@ class SdlBackend final : public Backend {
         }
         switch (k.sym) {
             case SDLK_RETURN:
-            case SDLK_KP_ENTER: HostKey("\r"); return;
-            case SDLK_ESCAPE: HostKey("\x1b"); return;
-            case SDLK_TAB: HostKey(shift ? ExtendedKey('\x0f') : "\t"); return;
-            case SDLK_BACKSPACE: HostKey("\b"); return;
-            case SDLK_UP: HostKey(ExtendedKey('H')); return;
-            case SDLK_DOWN: HostKey(ExtendedKey('P')); return;
-            case SDLK_LEFT: HostKey(ExtendedKey('K')); return;
-            case SDLK_RIGHT: HostKey(ExtendedKey('M')); return;
-            case SDLK_PAGEUP: HostKey(ExtendedKey('I')); return;
-            case SDLK_PAGEDOWN: HostKey(ExtendedKey('Q')); return;
-            case SDLK_HOME: HostKey(ExtendedKey('G')); return;
-            case SDLK_END: HostKey(ExtendedKey('O')); return;
-            case SDLK_INSERT: HostKey(ExtendedKey('R')); return;
-            case SDLK_DELETE: HostKey(ExtendedKey('S')); return;
-            default: break;
+            case SDLK_KP_ENTER:
+                HostKey("\r");
+                return;
+            case SDLK_ESCAPE:
+                HostKey("\x1b");
+                return;
+            case SDLK_TAB:
+                HostKey(shift ? ExtendedKey('\x0f') : "\t");
+                return;
+            case SDLK_BACKSPACE:
+                HostKey("\b");
+                return;
+            case SDLK_UP:
+                HostKey(ExtendedKey('H'));
+                return;
+            case SDLK_DOWN:
+                HostKey(ExtendedKey('P'));
+                return;
+            case SDLK_LEFT:
+                HostKey(ExtendedKey('K'));
+                return;
+            case SDLK_RIGHT:
+                HostKey(ExtendedKey('M'));
+                return;
+            case SDLK_PAGEUP:
+                HostKey(ExtendedKey('I'));
+                return;
+            case SDLK_PAGEDOWN:
+                HostKey(ExtendedKey('Q'));
+                return;
+            case SDLK_HOME:
+                HostKey(ExtendedKey('G'));
+                return;
+            case SDLK_END:
+                HostKey(ExtendedKey('O'));
+                return;
+            case SDLK_INSERT:
+                HostKey(ExtendedKey('R'));
+                return;
+            case SDLK_DELETE:
+                HostKey(ExtendedKey('S'));
+                return;
+            default:
+                break;
         }
         if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
             HostKey(ExtendedKey(static_cast<char>(';' + (k.sym - SDLK_F1))));
@@ -242,15 +274,32 @@ class SdlBackend final : public Backend {
         if (!numLock) {
             // The keypad's second meaning, as on the PC.
             switch (k.sym) {
-                case SDLK_KP_8: HostKey(ExtendedKey('H')); return;
-                case SDLK_KP_2: HostKey(ExtendedKey('P')); return;
-                case SDLK_KP_4: HostKey(ExtendedKey('K')); return;
-                case SDLK_KP_6: HostKey(ExtendedKey('M')); return;
-                case SDLK_KP_9: HostKey(ExtendedKey('I')); return;
-                case SDLK_KP_3: HostKey(ExtendedKey('Q')); return;
-                case SDLK_KP_7: HostKey(ExtendedKey('G')); return;
-                case SDLK_KP_1: HostKey(ExtendedKey('O')); return;
-                default: break;
+                case SDLK_KP_8:
+                    HostKey(ExtendedKey('H'));
+                    return;
+                case SDLK_KP_2:
+                    HostKey(ExtendedKey('P'));
+                    return;
+                case SDLK_KP_4:
+                    HostKey(ExtendedKey('K'));
+                    return;
+                case SDLK_KP_6:
+                    HostKey(ExtendedKey('M'));
+                    return;
+                case SDLK_KP_9:
+                    HostKey(ExtendedKey('I'));
+                    return;
+                case SDLK_KP_3:
+                    HostKey(ExtendedKey('Q'));
+                    return;
+                case SDLK_KP_7:
+                    HostKey(ExtendedKey('G'));
+                    return;
+                case SDLK_KP_1:
+                    HostKey(ExtendedKey('O'));
+                    return;
+                default:
+                    break;
             }
         }
     }

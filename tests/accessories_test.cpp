@@ -40,8 +40,10 @@ struct Session {
 
 TEST(Accessories, CalculatorFromItsLink) {
     // The link menu opens on a left click; "o" opens the calculator.
-    Session run(std::string("click 31 404\nwait 1\nkey o\nwait 1\ntype 7*6=\nwait 1\nshot calc.png\n"
-                        "key Esc\n") + kBack);
+    Session run(
+        std::string("click 31 404\nwait 1\nkey o\nwait 1\ntype 7*6=\nwait 1\nshot calc.png\n"
+                    "key Esc\n") +
+        kBack);
     EXPECT_EQ(run.result.exitCode, 3) << run.result.err;
     EXPECT_TRUE(run.Logged("288 134 15 1 Calculator")) << run.log;
     EXPECT_TRUE(run.Logged("230 165 0 1 42")) << run.log;
@@ -53,22 +55,24 @@ TEST(Accessories, CalculatorFromItsLink) {
 TEST(Accessories, TicTacToeFromItsLink) {
     // X in the middle; the computer answers; then X in a corner.
     Session run(std::string("click 31 314\nwait 1\nkey o\nwait 1\nkey 5\nwait 2\nkey 7\nwait 2\n"
-                        "move 620 250\nshot game.png\nkey c\n") +
-            kBack);
+                            "move 620 250\nshot game.png\nkey c\n") +
+                kBack);
     EXPECT_EQ(run.result.exitCode, 3) << run.result.err;
     EXPECT_TRUE(run.Logged("400 271 0 3 X")) << run.log;
     EXPECT_TRUE(run.Logged("408 271 0 2 's turn")) << run.log;
     test::Image game = run.Shot("game.png");
     // The middle cell (226, 221) holds an X: its two diagonals cross there.
     EXPECT_EQ(game.Pixel(226 + 30, 221 + 30), test::VgaRgb(0));
-    EXPECT_EQ(game.Pixel(226 + 30, 221 + 12), test::VgaRgb(15)) << "a cell's face between the strokes";
+    EXPECT_EQ(game.Pixel(226 + 30, 221 + 12), test::VgaRgb(15))
+        << "a cell's face between the strokes";
     run.ExpectDesktopBack();
 }
 
 TEST(Accessories, ConfigurationFromItsLinkAndANewTheme) {
     {
-        Session run(std::string("click 496 449\nwait 1\nkey o\nwait 1\nshot config.png\nkey Esc\n") +
-                kBack);
+        Session run(
+            std::string("click 496 449\nwait 1\nkey o\nwait 1\nshot config.png\nkey Esc\n") +
+            kBack);
         EXPECT_EQ(run.result.exitCode, 3) << run.result.err;
         EXPECT_TRUE(run.Logged("189 154 0 1 Theme selector")) << run.log;
         run.ExpectDesktopBack();
@@ -76,8 +80,8 @@ TEST(Accessories, ConfigurationFromItsLinkAndANewTheme) {
     {
         // The theme after Default is Desert: the desktop is painted anew in it.
         Session run(std::string("click 496 449\nwait 1\nkey o\nwait 1\nkey t\nwait 1\nkey Right\n"
-                            "wait 1\nkey s\nwait 1\nkey Esc\n") +
-                kBack);
+                                "wait 1\nkey s\nwait 1\nkey Esc\n") +
+                    kBack);
         EXPECT_EQ(run.result.exitCode, 3) << run.result.err;
         test::Image after = run.Shot("after.png");
         EXPECT_EQ(after.Pixel(300, 200), test::VgaRgb(6));

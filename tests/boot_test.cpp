@@ -61,8 +61,8 @@ TEST(Boot, PreparesTheInstallAndMarksTheCycleStarted) {
     for (const char* dir : {"TEMP", "CONFIG", "FONTS", "IMAGES", "THEMES"}) {
         EXPECT_TRUE(test::Exists(install.Dir() + "/DATA/" + dir)) << dir;
     }
-    for (const char* gone : {"OLD.DAT", "X.TMP", "DESKTOP.INT", "DESKTOP.BLU", "DESKTOP.RED",
-                             "DESKTOP.GRN"}) {
+    for (const char* gone :
+         {"OLD.DAT", "X.TMP", "DESKTOP.INT", "DESKTOP.BLU", "DESKTOP.RED", "DESKTOP.GRN"}) {
         EXPECT_FALSE(test::Exists(install.Temp(gone))) << gone;
     }
     EXPECT_TRUE(test::Exists(install.Temp("RUN.BAT")));
@@ -79,8 +79,8 @@ TEST(Boot, TellsABootFromAReentryByTheWholeCommandLine) {
         bool boot;
     };
     const Case cases[] = {
-        {{"/BOOT"}, true},      {{"/boot"}, true},        {{"  /Boot"}, true},
-        {{"/BOOT "}, false},    {{"/BOOT", "/X"}, false}, {{}, false},
+        {{"/BOOT"}, true},   {{"/boot"}, true},        {{"  /Boot"}, true},
+        {{"/BOOT "}, false}, {{"/BOOT", "/X"}, false}, {{}, false},
     };
     for (const Case& c : cases) {
         Install install;
@@ -120,7 +120,8 @@ TEST(Boot, DevelopmentSwitchUsesTheFixedDirectoryAndKeepsDataFiles) {
     Install install;
     install.CopyData();
     test::MakeDirs(install.Dir() + "/DATA/TEMP");
-    for (const char* name : {"KEEP.DAT", "GONE.TMP", "GONE.INT", "GONE.BLU", "GONE.RED", "GONE.GRN"}) {
+    for (const char* name :
+         {"KEEP.DAT", "GONE.TMP", "GONE.INT", "GONE.BLU", "GONE.RED", "GONE.GRN"}) {
         test::WriteFile(install.Temp(name), "x");
     }
     // No NELVO110 at all: /DEV alone names C:\NELVO\ and skips the run-state test.

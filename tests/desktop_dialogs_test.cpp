@@ -208,7 +208,8 @@ TEST(ExecuteDialog, ADocumentOfTheShellItselfComesBackToTheDesktop) {
                                     "key Enter\nwait 1\nshot after.png\n");
     EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_FALSE(test::Exists(desktop.install.Temp("RUN.BAT")));
-    EXPECT_TRUE(desktop.Drew("Not available yet"));
+    // The viewer is asked for it, and says it is not there.
+    EXPECT_TRUE(desktop.Drew("File not found"));
     EXPECT_TRUE(desktop.Drew("README.TXT"));
     EXPECT_TRUE(desktop.Same("before.png", "after.png")) << "the desktop is back";
 }
@@ -219,20 +220,18 @@ TEST(ExecuteDialog, ADocumentOfTheShellItselfComesBackToTheDesktop) {
 TEST(OpenLink, StartsWhatTheLinkStandsFor) {
     struct Case {
         LinkType link;
-        std::string shown;  // the text of the box shown; empty: RUN.BAT is written
+        std::string shown;  // the caption of the window opened; empty: RUN.BAT is written
         std::string batch = "";
+        std::string close = "Esc";  // the key that closes the window
     };
     const std::string cr = "\r";
     const Case cases[] = {
-        {MakeLink("(accessory)", "", cr + "TICTAC", 0),
-         "The Tic Tac Toe game is not part of this version yet."},
-        {MakeLink("(accessory)", "", cr + "CONFIG", 0),
-         "The Configuration program is not part of this version yet."},
-        {MakeLink("(accessory)", "", cr + "TEXTVIEW", 0),
-         "The Text Viewer is not part of this version yet."},
-        {MakeLink("(accessory)", "", cr + "CALC", 0),
-         "The Calculator is not part of this version yet."},
-        {MakeLink("DOCS\\CHANGES.TXT", "", "%NELVO110%\\", 0), "C:\\NELVO\\DOCS\\CHANGES.TXT"},
+        {MakeLink("(accessory)", "", cr + "TICTAC", 0), "Tic Tac Toe for Nelvo", "", "c"},
+        {MakeLink("(accessory)", "", cr + "CONFIG", 0), "Configuration"},
+        {MakeLink("(accessory)", "", cr + "TEXTVIEW", 0), "Textviewer"},
+        {MakeLink("(accessory)", "", cr + "CALC", 0), "Calculator"},
+        {MakeLink("DOCS\\CHANGES.TXT", "", "%NELVO110%\\", 0),
+         "Textviewer - C:\\NELVO\\DOCS\\CHANGES.TXT"},
         {MakeLink("EDIT.COM", "/H", "C:\\DOCS\\", -1), "",
          "@ECHO OFF\r\nC:\r\nCD\\\r\nCD C:\\DOCS\r\nEDIT.COM /H\r\nPAUSE\r\n"
          "C:\r\nCD C:\\NELVO\r\n"},
@@ -247,13 +246,13 @@ TEST(OpenLink, StartsWhatTheLinkStandsFor) {
                         "$LinkMenuOnLeftClick,\"0\"\r\n");
         test::RunResult r = desktop.Run(
             "move 316 316\nwait 2\nshot before.png\n"
-            "click 316 316\nwait 1\nkey Enter\nwait 1\nshot after.png\n");
+            "click 316 316\nwait 1\nkey " +
+            c.close + "\nwait 1\nshot after.png\n");
         if (c.shown.empty()) {
             EXPECT_EQ(r.exitCode, 2) << r.err;
             EXPECT_EQ(test::ReadFile(desktop.install.Temp("RUN.BAT")), c.batch);
         } else {
             EXPECT_EQ(r.exitCode, 3) << r.err;
-            EXPECT_TRUE(desktop.Drew("Not available yet"));
             EXPECT_TRUE(desktop.Drew(c.shown));
             EXPECT_FALSE(test::Exists(desktop.install.Temp("RUN.BAT")));
             EXPECT_TRUE(desktop.Same("before.png", "after.png")) << "the desktop is back";

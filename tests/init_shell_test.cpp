@@ -31,9 +31,12 @@ TEST(InitShell, StopsWhenAFontIsMissingEmptyOrShort) {
         install.CopyData();
         install.StartCycle();
         std::string font = install.Dir() + "/DATA/FONTS/" + c.file;
-        if (c.content.empty()) std::remove(font.c_str());
-        else if (c.content == "\x01") test::WriteFile(font, "");
-        else test::WriteFile(font, c.content);
+        if (c.content.empty())
+            std::remove(font.c_str());
+        else if (c.content == "\x01")
+            test::WriteFile(font, "");
+        else
+            test::WriteFile(font, c.content);
         test::RunResult r = install.Shell({}, "key x\n", {}, NELVO_INIT_PROBE_EXE);
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_EQ(r.out, kFontsMissing);
@@ -57,7 +60,8 @@ TEST(InitShell, PaintsTheThemesDesktopColourWhenNoDesktopWasSaved) {
         install.StartCycle();
         test::WriteFile(install.Dir() + "/DATA/THEMES/MINE.THM", "$ClrDesktop,\"5\"\r\n");
         if (!c.config.empty()) test::WriteFile(install.Dir() + "/DATA/CONFIG/NELVO.CFG", c.config);
-        test::RunResult r = install.Shell({}, "move 639 479\nshot s.png\n", {}, NELVO_INIT_PROBE_EXE);
+        test::RunResult r =
+            install.Shell({}, "move 639 479\nshot s.png\n", {}, NELVO_INIT_PROBE_EXE);
         EXPECT_EQ(r.exitCode, 3) << r.err;
         test::Image shot;
         ASSERT_TRUE(test::ReadPng(install.drive / "s.png", shot));

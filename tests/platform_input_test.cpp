@@ -20,7 +20,9 @@ int16_t Call(int16_t ax, int16_t cx = 0, int16_t dx = 0, pc::MouseRegs* out = nu
     return r.ax;
 }
 
-bool Visible() { return pc::detail::Pointer().visible; }
+bool Visible() {
+    return pc::detail::Pointer().visible;
+}
 
 TEST(MouseDriver, HidesAndShowsNestAndAShowNeverRisesAboveVisible) {
     EXPECT_FALSE(Visible()) << "hidden until the first show";
@@ -184,7 +186,9 @@ TEST(TextLog, AppendsOneLineForEveryText) {
 
 namespace {
 
-void CloseRoutine() { std::exit(42); }
+void CloseRoutine() {
+    std::exit(42);
+}
 
 TEST(Window, ClosingRunsTheRoutineTheProgramNamed) {
     pc::OnWindowClose(CloseRoutine);

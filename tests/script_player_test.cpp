@@ -68,8 +68,8 @@ TEST(ScriptPlayer, EndsTheRunWhenTheScriptRunsOut) {
 
 TEST(ScriptPlayer, TakesScreenshotsOfGraphicsAndTextScreens) {
     test::TempDir dir;
-    test::RunResult r = Probe(dir, "click 320 100\nshot g.png\nkey Esc\n",
-                              {{"NELVO_SHOT", dir / "end.png"}});
+    test::RunResult r =
+        Probe(dir, "click 320 100\nshot g.png\nkey Esc\n", {{"NELVO_SHOT", dir / "end.png"}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* name : {"g.png", "end.png"}) {
         test::Image shot;

@@ -68,8 +68,9 @@ struct ReadCase {
     std::string expected;  // the default is always "dflt"
 };
 // Cases show by name in test listings.
-[[maybe_unused]] void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
-
+[[maybe_unused]] void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ReadCase kReadCases[] = {
     {"KeyIgnoresCase", "$themefile,\"Blue\"\r\n", "ThemeFile", "Blue"},
@@ -147,8 +148,9 @@ struct WriteCase {
     std::string after;
 };
 // Cases show by name in test listings.
-[[maybe_unused]] void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
-
+[[maybe_unused]] void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const WriteCase kWriteCases[] = {
     {"ReplacedInPlaceKeepingTheKey", "$A,\"1\"\r\n$themefile,\"Blue\"\r\n$B,\"2\"\r\n", "ThemeFile",
@@ -358,8 +360,9 @@ struct ThemeCase {
     std::array<int, 13> roles;
 };
 // Cases show by name in test listings.
-[[maybe_unused]] void PrintTo(const ThemeCase& c, std::ostream* os) { *os << c.name; }
-
+[[maybe_unused]] void PrintTo(const ThemeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ThemeCase kThemeCases[] = {
     {"NothingAtAll", std::nullopt, "DEFAULT.THM", std::nullopt, "Default", kBuiltIn},

@@ -45,9 +45,13 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
-void MakeDirs(const std::string& path) { std::filesystem::create_directories(path); }
+void MakeDirs(const std::string& path) {
+    std::filesystem::create_directories(path);
+}
 
 RunResult Run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
               const std::string& cwd, int timeoutSeconds) {
@@ -60,8 +64,10 @@ RunResult Run(const std::vector<std::string>& argv, const std::map<std::string, 
     }
     vars["NELVO_VIDEO"] = "headless";
     for (const auto& [k, v] : env) {
-        if (v.empty()) vars.erase(k);
-        else vars[k] = v;
+        if (v.empty())
+            vars.erase(k);
+        else
+            vars[k] = v;
     }
     std::vector<std::string> envStrings;
     for (const auto& [k, v] : vars) envStrings.push_back(k + "=" + v);
@@ -156,16 +162,17 @@ void Install::CopyData() const {
                               std::filesystem::copy_options::overwrite_existing);
 }
 
-void Install::StartCycle() const { WriteFile(Temp("RUNSTAT.TMP"), "1\r\n"); }
+void Install::StartCycle() const {
+    WriteFile(Temp("RUNSTAT.TMP"), "1\r\n");
+}
 
 RunResult Install::Shell(const std::vector<std::string>& args, const std::string& script,
                          const std::map<std::string, std::string>& extra,
                          const std::string& program) const {
     std::string scriptFile = drive / "input.scr";
     WriteFile(scriptFile, script);
-    std::map<std::string, std::string> env = {{"NELVO110", "C:\\NELVO"},
-                                              {"NELVO_DRIVE_C", drive.path()},
-                                              {"NELVO_SCRIPT", scriptFile}};
+    std::map<std::string, std::string> env = {
+        {"NELVO110", "C:\\NELVO"}, {"NELVO_DRIVE_C", drive.path()}, {"NELVO_SCRIPT", scriptFile}};
     for (const auto& [k, v] : extra) env[k] = v;
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pc::GraphicsMode();
     }
     // The same bytes serve as all three fonts.
-    for (const char* name : {"DATA/FONTS/HEADING.FNT", "DATA/FONTS/NORMAL.FNT", "DATA/FONTS/SYSTEM.FNT"}) {
+    for (const char* name :
+         {"DATA/FONTS/HEADING.FNT", "DATA/FONTS/NORMAL.FNT", "DATA/FONTS/SYSTEM.FNT"}) {
         fuzz::Put(name, data, size);
     }
     if (LoadFonts()) {
