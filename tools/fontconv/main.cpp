@@ -139,10 +139,10 @@ struct Glyph {
     std::string macro;
 };
 
-bool MakeShellFont(const std::string& pcfDir, const ShellFont& spec, std::vector<Glyph>& glyphs,
+bool MakeShellFont(const std::string& pcfDir, const ShellFont& target, std::vector<Glyph>& glyphs,
                    std::string& bytes) {
     std::string error;
-    auto font = pcf::Load(pcfDir + "/" + spec.source, &error);
+    auto font = pcf::Load(pcfDir + "/" + target.source, &error);
     if (!font) {
         std::cerr << "fontconv: " << error << "\n";
         return false;
@@ -152,13 +152,13 @@ bool MakeShellFont(const std::string& pcfDir, const ShellFont& spec, std::vector
     for (int code = 32; code <= 126; ++code) {
         const pcf::Glyph* g = font->Find(static_cast<uint32_t>(code));
         if (!g) {
-            std::cerr << "fontconv: " << spec.source << " has no glyph for " << code << "\n";
+            std::cerr << "fontconv: " << target.source << " has no glyph for " << code << "\n";
             return false;
         }
         Glyph& out = glyphs[static_cast<size_t>(code - 32)];
         const HandFix* fix = nullptr;
         for (const HandFix& f : kHandFixes) {
-            if (std::string(f.file) == spec.file && f.code == code) fix = &f;
+            if (std::string(f.file) == target.file && f.code == code) fix = &f;
         }
         std::set<strokes::Pixel> cleared;
         if (fix) {
@@ -167,7 +167,7 @@ bool MakeShellFont(const std::string& pcfDir, const ShellFont& spec, std::vector
             char comma;
             while (list >> x >> comma >> y) {
                 if (!g->Ink(x, y)) {
-                    std::cerr << "fontconv: " << spec.file << ": hand fix for " << code
+                    std::cerr << "fontconv: " << target.file << ": hand fix for " << code
                               << " clears " << x << "," << y << ", which has no ink\n";
                     return false;
                 }
@@ -183,10 +183,10 @@ bool MakeShellFont(const std::string& pcfDir, const ShellFont& spec, std::vector
                 maxX = std::max(maxX, x);
             }
         }
-        if (!spec.proportional) {
+        if (!target.proportional) {
             out.advance = g->advance;
         } else if (out.ink.empty()) {
-            out.advance = spec.blank;
+            out.advance = target.blank;
         } else {
             int left = fix ? fix->left : 0;
             int right = fix ? fix->right : 0;
@@ -201,12 +201,12 @@ bool MakeShellFont(const std::string& pcfDir, const ShellFont& spec, std::vector
         bool ok = strokes::Run(out.macro, x, y, [&](int px, int py) { drawn.insert({px, py}); });
         if (!ok || x != out.advance || y != 0 ||
             drawn != std::set<strokes::Pixel>(out.ink.begin(), out.ink.end())) {
-            std::cerr << "fontconv: " << spec.file << ": the string for " << code
+            std::cerr << "fontconv: " << target.file << ": the string for " << code
                       << " does not draw its glyph: " << out.macro << "\n";
             return false;
         }
         bytes += out.macro + "\r\n";
-        if (spec.widths) bytes += std::to_string(out.advance) + "\r\n";
+        if (target.widths) bytes += std::to_string(out.advance) + "\r\n";
     }
     return true;
 }
