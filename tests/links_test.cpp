@@ -29,24 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr int kBackground = 9;
 
-// Colour roles that differ from each other and from the background, so that
-// a wrong role shows as a wrong pixel or a wrong colour in the text log.
-void DistinctRoles() {
-    ClrDesktop = 3;
-    ClrDesktopText = 13;
-    ClrWindow = 7;
-    ClrWindowText = 1;
-    ClrButton = 6;
-    ClrTextbox = 14;
-    ClrTextboxText = 5;
-    ClrTitlebar = 2;
-    ClrTitlebarText = 11;
-    Clr3DLight = 12;
-    Clr3DShadow = 8;
-    ClrSelect = 4;
-    ClrSelectText = 10;
-}
-
 // ---------------------------------------------------------------------------
 // The default set, written out here byte by byte from its table
 
@@ -267,7 +249,7 @@ class LinkTest : public testing::Test {
         setenv("NELVO_VIDEO", "headless", 1);
         pc::detail::InitFiles();
         ASSERT_EQ(LoadFonts(), kTrue);
-        DistinctRoles();
+        test::DistinctRoles();
         pc::GraphicsMode();
         pc::FillBox(0, 0, 639, 479, kBackground);
         DrainKeys();

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "nelvolib.h"
+
 extern char** environ;
 
 namespace test {
@@ -149,6 +151,22 @@ unsigned VgaRgb(int c) {
     auto widen = [](int v) { return static_cast<unsigned>((v * 255 + 31) / 63); };
     const int* p = six[c & 15];
     return widen(p[0]) << 16 | widen(p[1]) << 8 | widen(p[2]);
+}
+
+void DistinctRoles() {
+    ClrDesktop = 3;
+    ClrDesktopText = 13;
+    ClrWindow = 7;
+    ClrWindowText = 1;
+    ClrButton = 6;
+    ClrTextbox = 14;
+    ClrTextboxText = 5;
+    ClrTitlebar = 2;
+    ClrTitlebarText = 11;
+    Clr3DLight = 12;
+    Clr3DShadow = 8;
+    ClrSelect = 4;
+    ClrSelectText = 10;
 }
 
 Install::Install() {

@@ -55,6 +55,12 @@ bool ReadPng(const std::string& path, Image& image);
 // The 8-bit RGB of colour number c.
 unsigned VgaRgb(int c);
 
+// Sets the thirteen colour roles to colours that differ from each other and
+// from the literal 0 and 15 (and from colour 9, which tests use as a
+// background), so that a wrong role shows as a wrong pixel or a wrong colour
+// in the text log.
+void DistinctRoles();
+
 // An install of the shell for a test: drive C: is a fresh folder, the shell
 // lives in C:\NELVO (a stand-in NELVO110.EXE), and the shipped data can be
 // copied in.

@@ -24,24 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr int kBackground = 9;
 
-// Colour roles that differ from each other, from the background and from the
-// literal 0 and 15, so that a wrong role shows as a wrong pixel.
-void DistinctRoles() {
-    ClrDesktop = 3;
-    ClrDesktopText = 13;
-    ClrWindow = 7;
-    ClrWindowText = 1;
-    ClrButton = 6;
-    ClrTextbox = 14;
-    ClrTextboxText = 5;
-    ClrTitlebar = 2;
-    ClrTitlebarText = 11;
-    Clr3DLight = 12;
-    Clr3DShadow = 8;
-    ClrSelect = 4;
-    ClrSelectText = 10;
-}
-
 using Ink = std::set<std::pair<int, int>>;
 
 // The screen as it should be.
@@ -141,7 +123,7 @@ class Widgets : public testing::Test {
         setenv("NELVO110", "C:\\NELVO", 1);
         pc::detail::InitFiles();
         ASSERT_EQ(LoadFonts(), kTrue);
-        DistinctRoles();
+        test::DistinctRoles();
         pc::GraphicsMode();
         pc::FillBox(0, 0, 639, 479, kBackground);
         // The pointer shown, so that an unbalanced hide shows up below.
