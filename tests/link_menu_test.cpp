@@ -185,25 +185,12 @@ class LinkMenuTest : public testing::Test {
     void Start(const std::string& script) {
         const std::string keep = pc::Environ("NELVO_TEST_SHOTS");
         shotsKept_ = keep;
-        std::vector<std::string> names;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            if (entry.rfind("NELVO", 0) == 0) names.push_back(entry.substr(0, entry.find('=')));
-        }
-        for (const std::string& name : names) unsetenv(name.c_str());
         test::WriteFile(drive_ / "input.scr", script);
         test::WriteFile(drive_ / "text.log", "");
-        setenv("NELVO_DRIVE_C", drive_.path().c_str(), 1);
-        setenv("NELVO110", "C:\\NELVO", 1);
-        setenv("NELVO_VIDEO", "headless", 1);
-        setenv("NELVO_SCRIPT", (drive_ / "input.scr").c_str(), 1);
-        setenv("NELVO_TEXTLOG", (drive_ / "text.log").c_str(), 1);
-        char name[] = "link_menu_test";
-        char* argv[] = {name, nullptr};
-        pc::Start(1, argv);
-        ASSERT_EQ(LoadFonts(), kTrue);
-        LoadTheme();
-        pc::GraphicsMode();
+        ASSERT_TRUE(test::StartMachine({{"NELVO_DRIVE_C", drive_.path()},
+                                        {"NELVO110", "C:\\NELVO"},
+                                        {"NELVO_SCRIPT", drive_ / "input.scr"},
+                                        {"NELVO_TEXTLOG", drive_ / "text.log"}}));
     }
 
     // The links in memory and in DESKLINK.DAT.

@@ -152,25 +152,13 @@ class OtherSettingsTest : public testing::Test {
     // shows as exit code 4.
     [[noreturn]] void Child(const std::string& script, const std::string& log,
                             const std::string& changed) {
-        std::vector<std::string> inherited;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("NELVO", 0) == 0) inherited.push_back(entry.substr(0, entry.find('=')));
+        if (!test::StartMachine({{"NELVO110", "C:\\NELVO"},
+                                 {"NELVO_DRIVE_C", install_.drive.path()},
+                                 {"NELVO_CLOCK", "2024-03-05 10:00:00"},
+                                 {"NELVO_SCRIPT", script},
+                                 {"NELVO_TEXTLOG", log}})) {
+            pc::End(5);
         }
-        for (const std::string& name : inherited) unsetenv(name.c_str());
-        setenv("NELVO110", "C:\\NELVO", 1);
-        setenv("NELVO_DRIVE_C", install_.drive.path().c_str(), 1);
-        setenv("NELVO_VIDEO", "headless", 1);
-        setenv("NELVO_CLOCK", "2024-03-05 10:00:00", 1);
-        setenv("NELVO_SCRIPT", script.c_str(), 1);
-        setenv("NELVO_TEXTLOG", log.c_str(), 1);
-
-        char name[] = "nelvo110";
-        char* argv[] = {name, nullptr};
-        pc::Start(1, argv);
-        if (LoadFonts() != kTrue) pc::End(5);
-        LoadTheme();
-        pc::GraphicsMode();
         pc::FillBox(0, 0, 639, 479, ClrDesktop);
         MouseShow();
         OtherSettings();

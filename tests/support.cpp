@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "nelvolib.h"
+#include "platform.h"
 
 extern char** environ;
 
@@ -167,6 +168,24 @@ void DistinctRoles() {
     Clr3DShadow = 8;
     ClrSelect = 4;
     ClrSelectText = 10;
+}
+
+bool StartMachine(const std::map<std::string, std::string>& env) {
+    std::vector<std::string> inherited;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("NELVO", 0) == 0) inherited.push_back(entry.substr(0, entry.find('=')));
+    }
+    for (const std::string& name : inherited) unsetenv(name.c_str());
+    setenv("NELVO_VIDEO", "headless", 1);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    char name[] = "nelvo110";
+    char* argv[] = {name, nullptr};
+    pc::Start(1, argv);
+    bool fonts = LoadFonts() == kTrue;
+    LoadTheme();
+    pc::GraphicsMode();
+    return fonts;
 }
 
 Install::Install() {

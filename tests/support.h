@@ -61,6 +61,13 @@ unsigned VgaRgb(int c);
 // in the text log.
 void DistinctRoles();
 
+// Starts the platform in the test's own process as the shell starts it:
+// every NELVO_* variable of the test's environment is replaced by env
+// (NELVO_VIDEO is headless unless env says otherwise), then the fonts, the
+// theme and the graphics screen. False when the fonts could not be loaded.
+// The platform starts once a process.
+bool StartMachine(const std::map<std::string, std::string>& env);
+
 // An install of the shell for a test: drive C: is a fresh folder, the shell
 // lives in C:\NELVO (a stand-in NELVO110.EXE), and the shipped data can be
 // copied in.
