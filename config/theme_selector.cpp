@@ -5,7 +5,6 @@
 //
 // LoadThemeFile, which reads one theme file into the colour roles, lives here
 // too; the configuration window uses it again on closing.
-#include <algorithm>
 
 #include "config.h"
 #include "platform.h"
@@ -21,30 +20,6 @@ constexpr char kEnter = 13;
 constexpr char kEscape = 27;
 const std::string kRight = std::string(1, '\0') + "m";
 const std::string kLeft = std::string(1, '\0') + "k";
-
-struct ColourKey {
-    const char* key;
-    const char* defaultValue;
-    int16_t* role;
-};
-
-// In the order the keys are read. Unlike the start-up theme, a theme file
-// without ClrTitlebar gives a blue title bar here.
-const ColourKey kColourKeys[] = {
-    {"ClrDesktop", "3", &ClrDesktop},
-    {"ClrDesktopText", "0", &ClrDesktopText},
-    {"ClrWindow", "7", &ClrWindow},
-    {"ClrButton", "7", &ClrButton},
-    {"ClrTextbox", "15", &ClrTextbox},
-    {"ClrTextboxText", "0", &ClrTextboxText},
-    {"ClrWindowText", "0", &ClrWindowText},
-    {"ClrTitlebar", "1", &ClrTitlebar},
-    {"ClrTitlebarText", "15", &ClrTitlebarText},
-    {"Clr3DLight", "7", &Clr3DLight},
-    {"Clr3DShadow", "8", &Clr3DShadow},
-    {"ClrSelect", "1", &ClrSelect},
-    {"ClrSelectText", "15", &ClrSelectText},
-};
 
 std::string Upper(std::string text) {
     for (char& c : text) {
@@ -144,12 +119,9 @@ void LoadThemeFile(std::string name) {
 
     LoadedThemeName = ReadSetting(file, "ThemeName", "Untitled theme");
     LoadedThemeAuthor = ReadSetting(file, "ThemeAuthor", "Unknown author");
-    for (const ColourKey& entry : kColourKeys) {
-        // Values outside 0-15 are kept as far as a 16-bit role holds them.
-        const int value =
-            RoundHalfEven(SettingNumber(ReadSetting(file, entry.key, entry.defaultValue)));
-        *entry.role = static_cast<int16_t>(std::clamp(value, -32768, 32767));
-    }
+    // Unlike the start-up theme, a theme file without ClrTitlebar gives a
+    // blue title bar here.
+    ReadThemeColours(file, 1);
 }
 
 void ThemeSelector() {

@@ -9,7 +9,7 @@ namespace {
 
 struct ColourRole {
     const char* key;
-    const char* defaultValue;
+    const char* defaultValue;  // "" for the title bar: the caller's
     int16_t* role;
 };
 
@@ -22,7 +22,7 @@ const ColourRole kRoles[] = {
     {"ClrTextbox", "15", &ClrTextbox},
     {"ClrTextboxText", "0", &ClrTextboxText},
     {"ClrWindowText", "0", &ClrWindowText},
-    {"ClrTitlebar", "0", &ClrTitlebar},
+    {"ClrTitlebar", "", &ClrTitlebar},
     {"ClrTitlebarText", "15", &ClrTitlebarText},
     {"Clr3DLight", "7", &Clr3DLight},
     {"Clr3DShadow", "8", &Clr3DShadow},
@@ -32,13 +32,18 @@ const ColourRole kRoles[] = {
 
 }  // namespace
 
-void LoadTheme() {
-    ActiveTheme = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "Default");
-    std::string file = "DATA\\THEMES\\" + ActiveTheme + ".THM";
+void ReadThemeColours(const std::string& themeFile, int16_t titlebarDefault) {
+    const std::string titlebar = std::to_string(titlebarDefault);
     for (const ColourRole& entry : kRoles) {
+        const std::string fallback = *entry.defaultValue ? entry.defaultValue : titlebar;
         // Numbers outside 0-15 are kept (drawing uses the low four bits),
         // as far as a 16-bit role holds them.
-        int value = RoundHalfEven(SettingNumber(ReadSetting(file, entry.key, entry.defaultValue)));
+        int value = RoundHalfEven(SettingNumber(ReadSetting(themeFile, entry.key, fallback)));
         *entry.role = static_cast<int16_t>(std::clamp(value, -32768, 32767));
     }
+}
+
+void LoadTheme() {
+    ActiveTheme = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "Default");
+    ReadThemeColours("DATA\\THEMES\\" + ActiveTheme + ".THM", 0);
 }

@@ -103,6 +103,11 @@ extern std::string ActiveTheme;
 
 // Reads ThemeFile from DATA\CONFIG\NELVO.CFG and the roles from its theme.
 void LoadTheme();
+// Reads the thirteen roles from a theme file (a name under the install
+// directory), each key with a lookup of its own, from ClrDesktop to
+// ClrSelectText. A missing key gives the built-in colour; the title bar's
+// default is the caller's.
+void ReadThemeColours(const std::string& themeFile, int16_t titlebarDefault);
 
 // ---------------------------------------------------------------------------
 // Screen save and restore: DATA\TEMP\<name>.BLU, .GRN, .RED, .INT
