@@ -363,24 +363,7 @@ int Centred(int start, int room, int used) {
     return start + static_cast<int>(std::nearbyint((room - used) / 2.0));
 }
 
-struct Text {
-    int x = 0, y = 0, colour = 0, font = 0;
-    std::string text;
-};
-
-std::vector<Text> ReadTextLog(const std::string& file) {
-    std::vector<Text> texts;
-    std::istringstream in(test::ReadFile(file));
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        Text t;
-        fields >> t.x >> t.y >> t.colour >> t.font;
-        fields.get();
-        std::getline(fields, t.text);
-        texts.push_back(t);
-    }
-    return texts;
-}
+using Text = test::LoggedText;
 
 int ColourAt(const test::Image& shot, int x, int y) {
     for (int c = 0; c < 16; ++c) {
@@ -530,7 +513,7 @@ TEST(CalculatorWindow, DrawsTakesKeysAndClicksAndPutsTheDesktopBack) {
     };
 
     // The display's texts, in order, in the text box's colour and font 1.
-    const std::vector<Text> texts = ReadTextLog(dir + "/text.log");
+    const std::vector<Text> texts = test::ReadTextLog(dir + "/text.log");
     std::vector<std::string> shown;
     for (const Text& t : texts) {
         if (t.x != kDisplayX || t.y != kDisplayY) continue;

@@ -61,10 +61,7 @@ enum Role {
 const std::vector<std::string> kShipped = {"CLASSIC", "CONTRAST", "DEFAULT", "DESERT", "FOREST",
                                            "NIGHT",   "OCEAN",    "ROSE",    "SLATE"};
 
-struct LogLine {
-    int x = 0, y = 0, colour = 0, font = 0;
-    std::string text;
-};
+using LogLine = test::LoggedText;
 
 // Points strictly inside the buttons.
 constexpr const char* kSelect = "click 281 391";
@@ -133,19 +130,7 @@ class Config : public testing::Test {
         startRoles_ = CurrentRoles();
     }
 
-    std::vector<LogLine> Log() const {
-        std::vector<LogLine> lines;
-        std::ifstream in(drive_ / "text.log");
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream s(line);
-            LogLine l;
-            s >> l.x >> l.y >> l.colour >> l.font;
-            std::getline(s >> std::ws, l.text);
-            lines.push_back(l);
-        }
-        return lines;
-    }
+    std::vector<LogLine> Log() const { return test::ReadTextLog(drive_ / "text.log"); }
     // The texts drawn at (x, y), in order.
     std::vector<std::string> TextsAt(int x, int y) const {
         std::vector<std::string> texts;

@@ -21,10 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Text {
-    int x = 0, y = 0, colour = 0, font = 0;
-    std::string text;
-};
+using Text = test::LoggedText;
 
 // The link of a test's desktop, its icon at (300, 300).
 LinkType MakeLink(const std::string& command, const std::string& parameters,
@@ -64,16 +61,7 @@ struct Desktop {
         return install.Shell({}, script, {{"NELVO_TEXTLOG", File("text.log")}});
     }
 
-    std::vector<Text> Texts() const {
-        std::vector<Text> texts;
-        std::istringstream in(test::ReadFile(File("text.log")));
-        Text t;
-        while (in >> t.x >> t.y >> t.colour >> t.font && std::getline(in, t.text)) {
-            t.text.erase(0, 1);
-            texts.push_back(t);
-        }
-        return texts;
-    }
+    std::vector<Text> Texts() const { return test::ReadTextLog(File("text.log")); }
     bool Drew(const std::string& text) const {
         std::vector<Text> texts = Texts();
         return std::any_of(texts.begin(), texts.end(),

@@ -28,10 +28,7 @@ constexpr int kDesktop = 3, kWindow = 7, kWindowText = 1, kButton = 6, kTextbox 
               kTextboxText = 5, kTitlebar = 2, kTitlebarText = 11, kLight = 14, kShadow = 8;
 
 // One line of NELVO_TEXTLOG.
-struct Text {
-    int x = 0, y = 0, colour = 0, font = 0;
-    std::string text;
-};
+using Text = test::LoggedText;
 
 // Widths of the two measured fonts, from the shipped files.
 struct Widths {
@@ -110,20 +107,7 @@ class Dialogs : public testing::Test {
         return r.out;
     }
 
-    std::vector<Text> Texts() const {
-        std::vector<Text> texts;
-        std::istringstream in(test::ReadFile(drive_ / "text.log"));
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            Text t;
-            fields >> t.x >> t.y >> t.colour >> t.font;
-            fields.get();
-            std::getline(fields, t.text);
-            texts.push_back(t);
-        }
-        return texts;
-    }
+    std::vector<Text> Texts() const { return test::ReadTextLog(drive_ / "text.log"); }
     // The first logged text that reads so; fails the test when there is none.
     Text Find(const std::string& text) const {
         for (const Text& t : Texts()) {

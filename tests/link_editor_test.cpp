@@ -66,10 +66,7 @@ std::string LinkFile(const std::vector<LinkType>& links) {
     return bytes;
 }
 
-struct Text {
-    int x = 0, y = 0, colour = 0, font = 0;
-    std::string text;
-};
+using Text = test::LoggedText;
 
 class LinkEditorTest : public testing::Test {
    protected:
@@ -132,19 +129,7 @@ class LinkEditorTest : public testing::Test {
         return saved;
     }
 
-    std::vector<Text> Texts() const {
-        std::vector<Text> texts;
-        std::istringstream in(test::ReadFile(drive_ / "text.log"));
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            Text t;
-            fields >> t.x >> t.y >> t.colour >> t.font;
-            fields.get();
-            std::getline(fields, t.text);
-            texts.push_back(t);
-        }
-        return texts;
-    }
+    std::vector<Text> Texts() const { return test::ReadTextLog(drive_ / "text.log"); }
     // The last text drawn at (x, y).
     std::string LastTextAt(int x, int y) const {
         std::string last;

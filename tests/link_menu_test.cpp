@@ -131,10 +131,7 @@ std::string LinkFile(const std::vector<LinkType>& links) {
     return std::string{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)} + Records(links);
 }
 
-struct Text {
-    int x = 0, y = 0, colour = 0, font = 0;
-    std::string text;
-};
+using Text = test::LoggedText;
 
 // Colour number of a screenshot pixel; -1 for none of the sixteen.
 int ColourAt(const test::Image& shot, int x, int y) {
@@ -200,19 +197,7 @@ class LinkMenuTest : public testing::Test {
     }
     std::string FileNow() const { return test::ReadFile(Data("CONFIG/DESKLINK.DAT")); }
 
-    std::vector<Text> Texts() const {
-        std::vector<Text> texts;
-        std::istringstream in(test::ReadFile(drive_ / "text.log"));
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            Text t;
-            fields >> t.x >> t.y >> t.colour >> t.font;
-            fields.get();
-            std::getline(fields, t.text);
-            texts.push_back(t);
-        }
-        return texts;
-    }
+    std::vector<Text> Texts() const { return test::ReadTextLog(drive_ / "text.log"); }
     int Count(const std::string& text) const {
         int n = 0;
         for (const Text& t : Texts()) n += t.text == text;

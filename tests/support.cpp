@@ -144,6 +144,28 @@ bool ReadPng(const std::string& path, Image& image) {
     return ok;
 }
 
+std::ostream& operator<<(std::ostream& out, const LoggedText& t) {
+    return out << t.x << " " << t.y << " " << t.colour << " " << t.font << " \"" << t.text << "\"";
+}
+
+std::vector<LoggedText> ParseTextLog(const std::string& content) {
+    std::vector<LoggedText> texts;
+    std::istringstream in(content);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        LoggedText t;
+        if (!(fields >> t.x >> t.y >> t.colour >> t.font)) continue;
+        fields.get();
+        std::getline(fields, t.text);
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+std::vector<LoggedText> ReadTextLog(const std::string& file) {
+    return ParseTextLog(ReadFile(file));
+}
+
 unsigned VgaRgb(int c) {
     static const int six[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
                                    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,19 @@ struct Image {
     }
 };
 bool ReadPng(const std::string& path, Image& image);
+
+// One line of NELVO_TEXTLOG: a text the shell drew, with DrawText's arguments.
+struct LoggedText {
+    int x = 0, y = 0, colour = 0, font = 0;
+    std::string text;
+    bool operator==(const LoggedText&) const = default;
+};
+// Shown as in the log, the text in quotes, in test messages.
+std::ostream& operator<<(std::ostream& out, const LoggedText& t);
+// The lines of a text log (its content, or the file); lines that are not
+// log lines are passed over.
+std::vector<LoggedText> ParseTextLog(const std::string& content);
+std::vector<LoggedText> ReadTextLog(const std::string& file);
 
 // The 8-bit RGB of colour number c.
 unsigned VgaRgb(int c);

@@ -52,25 +52,7 @@ std::string ClickOn(int buttonX) {
 }
 
 // One line of NELVO_TEXTLOG.
-struct Text {
-    int x = 0, y = 0, colour = 0, font = 0;
-    std::string text;
-};
-
-std::vector<Text> ParseLog(const std::string& log) {
-    std::vector<Text> texts;
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        Text t;
-        if (!(fields >> t.x >> t.y >> t.colour >> t.font)) continue;
-        fields.get();
-        std::getline(fields, t.text);
-        texts.push_back(t);
-    }
-    return texts;
-}
+using Text = test::LoggedText;
 
 int Count(const std::vector<Text>& texts, const std::string& text) {
     int n = 0;
@@ -213,7 +195,7 @@ class TextViewerTest : public testing::Test {
         ExpectDesktopBack();
         ReadLog();
     }
-    void ReadLog() { texts_ = ParseLog(test::ReadFile(drive_ / "text.log")); }
+    void ReadLog() { texts_ = test::ParseTextLog(test::ReadFile(drive_ / "text.log")); }
 
     std::string Dos(const std::string& name) const { return "C:\\DOCS\\" + name; }
     void Put(const std::string& name, const std::string& content) const {
@@ -553,7 +535,7 @@ TEST_F(TextViewerTest, FileThatVanishesAfterTheCheckIsAnUnknownError) {
 
     EXPECT_EQ(loaded, kFalse);
     EXPECT_EQ(TextLines, std::vector<std::string>(2));
-    const std::vector<Text> texts = ParseLog(log);
+    const std::vector<Text> texts = test::ParseTextLog(log);
     EXPECT_EQ(Count(texts, "Loading file..."), 1);
     EXPECT_EQ(Count(texts, "Could not load file"), 1);
     EXPECT_EQ(Count(texts, "An unknown error occurred while trying"), 1);
@@ -883,7 +865,7 @@ void OpenHelpFromTheDesktopLink(const Program& program) {
                                          {"NELVO_CLOCK", "2024-05-06 10:00:00"},
                                          {"NELVO_TEXTLOG", shots + "text.log"}},
                                         install.Dir());
-    const std::vector<Text> texts = ParseLog(test::ReadFile(shots + "text.log"));
+    const std::vector<Text> texts = test::ParseTextLog(test::ReadFile(shots + "text.log"));
     EXPECT_EQ(r.exitCode, 3) << "the script runs out on the desktop\n" << r.out << r.err;
     EXPECT_NE(r.err.find("script ended"), std::string::npos) << r.err;
 

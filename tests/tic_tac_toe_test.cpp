@@ -327,14 +327,7 @@ std::string ClickCell(int row, int column) {
 }
 
 // One line of NELVO_TEXTLOG.
-struct Text {
-    int x = 0, y = 0, colour = 0, font = 0;
-    std::string text;
-    bool operator==(const Text&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Text& t) {
-    return out << t.x << " " << t.y << " " << t.colour << " " << t.font << " \"" << t.text << "\"";
-}
+using Text = test::LoggedText;
 
 // The status line's texts, as the window draws them.
 Text Turn(const char* mark) {
@@ -412,15 +405,7 @@ class Window : public testing::Test {
         EXPECT_EQ(played.run.exitCode, 0) << played.run.err;
         EXPECT_EQ(played.run.out, "closed\n");
 
-        std::istringstream in(test::ReadFile(log));
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            Text t;
-            fields >> t.x >> t.y >> t.colour >> t.font;
-            fields.get();
-            std::getline(fields, t.text);
-            played.texts.push_back(t);
-        }
+        played.texts = test::ReadTextLog(log);
         std::istringstream lines(script);
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("shot ", 0) != 0) continue;
