@@ -79,12 +79,7 @@ class Config : public testing::Test {
     void SetUp() override {
         static int tests = 0;
         if (++tests > 1) GTEST_SKIP() << "one test a process: run through ctest or --gtest_filter";
-        const fs::path from = fs::path(NELVO_SOURCE_DIR) / "data" / "DATA";
-        fs::create_directories(Data("TEMP"));
-        fs::create_directories(Data("CONFIG"));
-        for (const char* dir : {"FONTS", "IMAGES", "THEMES"}) {
-            fs::copy(from / dir, Data(dir), fs::copy_options::recursive);
-        }
+        test::LayOutData(drive_.path(), {"FONTS", "IMAGES", "THEMES"});
     }
     void TearDown() override {
         if (started_) {

@@ -63,11 +63,8 @@ class Dialogs : public testing::Test {
    protected:
     void SetUp() override {
         NEED_PROBE();
-        const fs::path data = fs::path(NELVO_SOURCE_DIR) / "data" / "DATA";
+        test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
         const fs::path nelvo = fs::path(drive_.path()) / "NELVO" / "DATA";
-        for (const char* sub : {"TEMP", "CONFIG", "THEMES"}) fs::create_directories(nelvo / sub);
-        fs::copy(data / "FONTS", nelvo / "FONTS", fs::copy_options::recursive);
-        fs::copy(data / "IMAGES", nelvo / "IMAGES", fs::copy_options::recursive);
         test::WriteFile((nelvo / "THEMES" / "DEFAULT.THM").string(),
                         "$ClrDesktop,\"3\"\r\n$ClrWindow,\"7\"\r\n$ClrWindowText,\"1\"\r\n"
                         "$ClrButton,\"6\"\r\n$ClrTextbox,\"15\"\r\n$ClrTextboxText,\"5\"\r\n"

@@ -63,14 +63,7 @@ struct Outcome {
 
 class FileAssociationEditorTest : public testing::Test {
    protected:
-    void SetUp() override {
-        const fs::path data = fs::path(NELVO_SOURCE_DIR) / "data" / "DATA";
-        const fs::path dir = fs::path(install_.Dir()) / "DATA";
-        fs::create_directories(dir / "TEMP");
-        fs::create_directories(dir / "CONFIG");
-        fs::copy(data / "FONTS", dir / "FONTS", fs::copy_options::recursive);
-        fs::copy(data / "IMAGES", dir / "IMAGES", fs::copy_options::recursive);
-    }
+    void SetUp() override { test::LayOutData(install_.drive.path(), {"FONTS", "IMAGES"}); }
 
     std::string Config(const std::string& name) const {
         return install_.Dir() + "/DATA/CONFIG/" + name;

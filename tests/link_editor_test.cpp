@@ -74,10 +74,8 @@ class LinkEditorTest : public testing::Test {
         static bool started = false;
         if (started) GTEST_SKIP() << "the machine starts once a process; run one test at a time";
         started = true;
+        test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
         const fs::path nelvo = fs::path(drive_.path()) / "NELVO" / "DATA";
-        for (const char* sub : {"TEMP", "CONFIG", "THEMES"}) fs::create_directories(nelvo / sub);
-        fs::copy(kImages.parent_path() / "FONTS", nelvo / "FONTS", fs::copy_options::recursive);
-        fs::copy(kImages, nelvo / "IMAGES", fs::copy_options::recursive);
         const std::pair<const char*, int> roles[] = {{"ClrDesktop", kDesktop},
                                                      {"ClrDesktopText", kDesktopText},
                                                      {"ClrWindow", kWindow},

@@ -147,11 +147,8 @@ class LinkMenuTest : public testing::Test {
         static bool started = false;
         if (started) GTEST_SKIP() << "the machine starts once a process; run one test at a time";
         started = true;
-        const fs::path data = fs::path(NELVO_SOURCE_DIR) / "data" / "DATA";
+        test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
         const fs::path nelvo = fs::path(drive_.path()) / "NELVO" / "DATA";
-        for (const char* sub : {"TEMP", "CONFIG", "THEMES"}) fs::create_directories(nelvo / sub);
-        fs::copy(data / "FONTS", nelvo / "FONTS", fs::copy_options::recursive);
-        fs::copy(data / "IMAGES", nelvo / "IMAGES", fs::copy_options::recursive);
         const int roles[] = {kDesktop, kDesktopText, kWindow,    kWindowText,   kButton,
                              kTextbox, kTextboxText, kTitlebar,  kTitlebarText, kLight,
                              kShadow,  kSelect,      kSelectText};

@@ -238,12 +238,7 @@ class LinkTest : public testing::Test {
    protected:
     void SetUp() override {
         TextLogFile();
-        const fs::path data = fs::path(NELVO_SOURCE_DIR) / "data" / "DATA";
-        const fs::path nelvo = fs::path(drive_.path()) / "NELVO" / "DATA";
-        fs::create_directories(nelvo / "TEMP");
-        fs::create_directories(nelvo / "CONFIG");
-        fs::copy(data / "FONTS", nelvo / "FONTS", fs::copy_options::recursive);
-        fs::copy(data / "IMAGES", nelvo / "IMAGES", fs::copy_options::recursive);
+        test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
         setenv("NELVO_DRIVE_C", drive_.path().c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
         setenv("NELVO_VIDEO", "headless", 1);

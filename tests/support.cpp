@@ -210,6 +210,17 @@ bool StartMachine(const std::map<std::string, std::string>& env) {
     return fonts;
 }
 
+void LayOutData(const std::string& drive, std::initializer_list<const char*> shipped) {
+    const std::filesystem::path data = std::filesystem::path(drive) / "NELVO" / "DATA";
+    for (const char* sub : {"TEMP", "CONFIG", "THEMES", "FONTS", "IMAGES"}) {
+        std::filesystem::create_directories(data / sub);
+    }
+    const std::filesystem::path source = std::filesystem::path(NELVO_SOURCE_DIR) / "data" / "DATA";
+    for (const char* sub : shipped) {
+        std::filesystem::copy(source / sub, data / sub, std::filesystem::copy_options::recursive);
+    }
+}
+
 Install::Install() {
     MakeDirs(Dir());
     WriteFile(Dir() + "/NELVO110.EXE", "MZ");

@@ -2,6 +2,7 @@
 // executables with their output.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <string>
@@ -81,6 +82,11 @@ void DistinctRoles();
 // theme and the graphics screen. False when the fonts could not be loaded.
 // The platform starts once a process.
 bool StartMachine(const std::map<std::string, std::string>& env);
+
+// Lays out C:\NELVO\DATA on the drive folder, with its folders TEMP,
+// CONFIG, THEMES, FONTS and IMAGES, and copies the named folders of the
+// shipped data into it.
+void LayOutData(const std::string& drive, std::initializer_list<const char*> shipped);
 
 // An install of the shell for a test: drive C: is a fresh folder, the shell
 // lives in C:\NELVO (a stand-in NELVO110.EXE), and the shipped data can be

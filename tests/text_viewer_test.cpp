@@ -151,11 +151,8 @@ class TextViewerTest : public testing::Test {
                             "of its own, as ctest does";
         }
         started = true;
-        const fs::path data = fs::path(NELVO_SOURCE_DIR) / "data" / "DATA";
+        test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
         const fs::path nelvo = fs::path(drive_.path()) / "NELVO" / "DATA";
-        for (const char* sub : {"TEMP", "CONFIG", "THEMES"}) fs::create_directories(nelvo / sub);
-        fs::copy(data / "FONTS", nelvo / "FONTS", fs::copy_options::recursive);
-        fs::copy(data / "IMAGES", nelvo / "IMAGES", fs::copy_options::recursive);
         test::WriteFile((nelvo / "THEMES" / "DEFAULT.THM").string(), kTheme);
         fs::create_directories(drive_ / "DOCS");
 

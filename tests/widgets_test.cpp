@@ -114,11 +114,7 @@ int W(const std::string& s) {
 class Widgets : public testing::Test {
    protected:
     void SetUp() override {
-        const fs::path data = fs::path(NELVO_SOURCE_DIR) / "data" / "DATA";
-        const fs::path nelvo = fs::path(drive_.path()) / "NELVO" / "DATA";
-        fs::create_directories(nelvo / "TEMP");
-        fs::copy(data / "FONTS", nelvo / "FONTS", fs::copy_options::recursive);
-        fs::copy(data / "IMAGES", nelvo / "IMAGES", fs::copy_options::recursive);
+        test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
         setenv("NELVO_DRIVE_C", drive_.path().c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
         pc::detail::InitFiles();
