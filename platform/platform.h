@@ -42,6 +42,12 @@ void Print(const std::string& s);      // at the cursor, wrapping and scrolling
 void PrintLine(const std::string& s);  // Print, then a line break
 std::string TextRow(int row);          // row 0..24 as text, trailing blanks removed
 
+// The text screen's character set is the PC's, code page 437: 1-31 and 127
+// are the symbols the display adapter shows for them, 128-255 the accented
+// letters, box drawing and the rest. Code 0 is blank.
+uint32_t UnicodeFromCp437(uint8_t code);       // 0 for code 0
+uint8_t Cp437FromUnicode(uint32_t codePoint);  // 0 when code page 437 has none
+
 // ---------------------------------------------------------------------------
 // Display, graphics mode: 640 x 480 in 16 colours, four bit planes
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -217,5 +218,89 @@ TEST(FontGlyphsTest, DrawTheSourceBitmaps) {
 }
 
 #endif
+
+// ---------------------------------------------------------------------------
+// The text screen's font, as the screen renderer includes it
+
+#include "text_font.inc"
+
+// A column of a text cell, one bit a row from the top.
+int TextColumn(int code, int x) {
+    int bits = 0;
+    for (int row = 0; row < 16; ++row) {
+        if (kTextFont[code][row] & (0x80 >> x)) bits |= 1 << row;
+    }
+    return bits;
+}
+
+// The rows of a text cell that have ink, one bit a row from the top.
+int InkRows(int code) {
+    int bits = 0;
+    for (int row = 0; row < 16; ++row) {
+        if (kTextFont[code][row]) bits |= 1 << row;
+    }
+    return bits;
+}
+
+std::string Hex(int code) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", code);
+    return buf;
+}
+
+// Code page 437's lines and blocks (0xB0-0xDF) tile: side by side or one
+// above the other, their ink meets along the shared edge. The letters keep to
+// the 8x13 glyph's rows, so text rows never touch.
+TEST(TextFontTest, LinesAndBlocksTileWhereLettersKeepTheirRows) {
+    struct Join {
+        int first, second;
+        bool below;  // second under first, else to its right
+    };
+    const Join joins[] = {
+        {0xB3, 0xB3, true},  {0xBA, 0xBA, true},  {0xC9, 0xBA, true},  {0xBA, 0xBC, true},
+        {0xD1, 0xB3, true},  {0xC2, 0xC5, true},  {0xC5, 0xC1, true},  {0xC4, 0xC4, false},
+        {0xCD, 0xCD, false}, {0xC9, 0xCD, false}, {0xCD, 0xBB, false}, {0xC7, 0xC4, false},
+        {0xC4, 0xB6, false}, {0xDA, 0xC2, false},
+    };
+    for (const Join& j : joins) {
+        SCOPED_TRACE(Hex(j.first) + (j.below ? " over " : " before ") + Hex(j.second));
+        int edge = j.below ? kTextFont[j.first][15] : TextColumn(j.first, 7);
+        EXPECT_NE(edge, 0);
+        EXPECT_EQ(edge, j.below ? kTextFont[j.second][0] : TextColumn(j.second, 0));
+    }
+
+    // The solid blocks: each row of the upper and of the lower 8.
+    struct Fill {
+        int code, upper, lower;
+    };
+    const Fill fills[] = {
+        {0xDB, 0xFF, 0xFF}, {0xDC, 0x00, 0xFF}, {0xDF, 0xFF, 0x00},
+        {0xDD, 0xF0, 0xF0}, {0xDE, 0x0F, 0x0F},
+    };
+    for (const Fill& f : fills) {
+        for (int row = 0; row < 16; ++row) {
+            EXPECT_EQ(kTextFont[f.code][row], row < 8 ? f.upper : f.lower)
+                << Hex(f.code) << " row " << row;
+        }
+    }
+    // The shades repeat every 4 rows, over the cell and on into the next.
+    for (int code = 0xB0; code <= 0xB2; ++code) {
+        for (int row = 0; row < 16; ++row) {
+            EXPECT_EQ(kTextFont[code][row], kTextFont[code][(row + 4) % 16])
+                << Hex(code) << " row " << row;
+        }
+    }
+
+    constexpr int kCellEdges = 1 << 0 | 1 << 14 | 1 << 15;
+    for (int code = 0; code < 256; ++code) {
+        // Only 0, the blank and the no-break space are blank.
+        EXPECT_EQ(InkRows(code) == 0, code == 0 || code == ' ' || code == 0xFF) << Hex(code);
+        if (code < 0xB0 || code > 0xDF) {
+            EXPECT_EQ(InkRows(code) & kCellEdges, 0) << Hex(code);
+        }
+    }
+    // The capitals stand on the base line, row 12.
+    EXPECT_EQ(InkRows('A'), 0x0FF8);  // rows 3-11
+}
 
 }  // namespace

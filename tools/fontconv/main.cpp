@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "fonts.h"
 #include "pcf.h"
+#include "platform.h"
 #include "strokes.h"
 
 namespace {
@@ -31,25 +33,41 @@ namespace {
 // The text screen's font
 
 // misc-fixed 8x13 is the public-domain font that fits 8 columns; its 13 rows
-// go into the 16-row cell with the base line on row 12, so its ink (rows 2-13)
-// has two blank rows above and below. xfonts-base's 8x16.pcf.gz is Sony's,
-// under a licence that asks for its notice in every copy, so it is not used.
+// go into rows 1-13 of the 16-row cell with the base line on row 12, so the
+// letters' ink (rows 2-13) has two blank rows above and below. xfonts-base's
+// 8x16.pcf.gz is Sony's, under a licence that asks for its notice in every
+// copy, so it is not used.
 constexpr const char* kTextSource = "8x13.pcf.gz";
 constexpr int kTextBaseRow = 12;
 
-// Character codes: Latin-1, except that the codes 1-31 and 127 show the
-// symbols a PC's display adapter shows for them. 0 and 128-159 stay blank.
-constexpr uint32_t kLowSymbols[32] = {
-    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+// Character codes are the PC's code page 437, as its display adapter showed
+// them (pc::UnicodeFromCp437); code 0 stays blank.
+//
+// The letters keep their blank rows, but box drawing (U+2500-257F) and the
+// block elements (U+2580-259F) tile, as on the PC. A line that reaches the
+// glyph's top or bottom row runs on to the cell's, the edge row repeated, so
+// that vertical lines join from one text row to the next; the horizontal ones
+// already span all 8 columns. The solid blocks are made here rather than
+// converted, as the 13-row glyphs cannot halve 16 rows; the shades carry their
+// glyph's pattern, which repeats every 4 rows, on over the cell's other rows.
+struct SolidBlock {
+    uint32_t cp;
+    uint8_t upper, lower;  // each row of the upper and of the lower 8 rows
+};
+constexpr SolidBlock kSolidBlocks[] = {
+    {0x2580, 0xFF, 0x00},  // upper half
+    {0x2584, 0x00, 0xFF},  // lower half
+    {0x2588, 0xFF, 0xFF},  // full block
+    {0x258C, 0xF0, 0xF0},  // left half
+    {0x2590, 0x0F, 0x0F},  // right half
 };
 
-uint32_t TextCodePoint(int code) {
-    if (code < 32) return kLowSymbols[code];
-    if (code == 127) return 0x2302;
-    if (code >= 128 && code < 160) return 0;
-    return static_cast<uint32_t>(code);
+bool IsBoxDrawing(uint32_t cp) {
+    return cp >= 0x2500 && cp <= 0x257F;
+}
+
+bool IsShade(uint32_t cp) {
+    return cp >= 0x2591 && cp <= 0x2593;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -92,31 +110,45 @@ bool MakeTextFont(const std::string& pcfDir, const std::string& outPath,
         << "// The text screen's character cells: 256 codes, 16 rows of 8 pixels each,\n"
         << "// one byte a row from the top, the most significant bit the leftmost pixel.\n"
         << "// The base line is row " << kTextBaseRow
-        << " (the first row below the capitals). Codes are Latin-1;\n"
-        << "// 1-31 and 127 hold the PC's symbols for them, 0 and 128-159 are blank.\n"
+        << " (the first row below the capitals). Codes are the\n"
+        << "// PC's code page 437, 0 blank; the box-drawing lines and the blocks reach\n"
+        << "// the cell's edges, so that they join from cell to cell.\n"
         << "// clang-format off\n"
         << "static const unsigned char kTextFont[256][16] = {\n";
+    // The glyph's rows in the cell.
+    const int top = kTextBaseRow - font->ascent, bottom = kTextBaseRow + font->descent - 1;
     for (int code = 0; code < 256; ++code) {
-        uint32_t cp = TextCodePoint(code);
-        const pcf::Glyph* g = cp ? font->Find(cp) : nullptr;
-        if (cp && !g) {
-            std::cerr << "fontconv: " << kTextSource << " has no U+" << std::hex << cp << std::dec
-                      << ", left blank\n";
+        uint32_t cp = pc::UnicodeFromCp437(static_cast<uint8_t>(code));
+        uint8_t* rows = cells[static_cast<size_t>(code)].data();
+        const SolidBlock* block = nullptr;
+        for (const SolidBlock& b : kSolidBlocks) {
+            if (b.cp == cp) block = &b;
         }
-        auto& cell = cells[static_cast<size_t>(code)];
-        if (g) {
+        if (block) {
+            for (int row = 0; row < 16; ++row) rows[row] = row < 8 ? block->upper : block->lower;
+        } else if (const pcf::Glyph* g = cp ? font->Find(cp) : nullptr) {
             for (int row = 0; row < 16; ++row) {
                 int bits = 0;
                 for (int x = 0; x < 8; ++x) {
                     if (g->Ink(x, row - kTextBaseRow)) bits |= 0x80 >> x;
                 }
-                cell[static_cast<size_t>(row)] = static_cast<uint8_t>(bits);
+                rows[row] = static_cast<uint8_t>(bits);
             }
+            if (IsBoxDrawing(cp)) {
+                for (int row = 0; row < top; ++row) rows[row] = rows[top];
+                for (int row = bottom + 1; row < 16; ++row) rows[row] = rows[bottom];
+            } else if (IsShade(cp)) {
+                for (int row = top - 1; row >= 0; --row) rows[row] = rows[row + 4];
+                for (int row = bottom + 1; row < 16; ++row) rows[row] = rows[row - 4];
+            }
+        } else if (cp) {
+            std::fprintf(stderr, "fontconv: %s has no U+%04X for code 0x%02X, left blank\n",
+                         kTextSource, cp, code);
         }
         out << "    // " << CodeComment(code, cp) << "\n    {";
         for (int row = 0; row < 16; ++row) {
             char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02X", cell[static_cast<size_t>(row)]);
+            std::snprintf(hex, sizeof hex, "0x%02X", rows[row]);
             out << (row ? "," : "") << hex;
         }
         out << "},\n";
@@ -299,7 +331,7 @@ const char* const kSamples[] = {
 
 bool MakePreview(const std::string& path, const std::vector<Glyph> (&fonts)[3],
                  const std::vector<std::vector<uint8_t>>& textCells) {
-    Canvas c(640, 720, kGrey);
+    Canvas c(640, 724, kGrey);
     int y = 4;
     for (int f = 0; f < 3; ++f) {
         const auto& font = fonts[f];
@@ -341,10 +373,21 @@ bool MakePreview(const std::string& path, const std::vector<Glyph> (&fonts)[3],
             }
         }
     }
-    const char* lines[] = {"Nelvo Graphical Shell 1.1.0", "C:\\NELVO> dir /w",
-                           "PC symbols: \x01\x02\x03\x04\x05\x06 \x18\x19\x1a\x1b \x7f",
-                           "Latin-1: \xe9\xe8\xe0\xfc\xdf\xf1 \xa9 \xb0"};
-    for (size_t l = 0; l < 4; ++l) {
+    // Beside them some text, and boxes whose lines must join across the cells.
+    const char* lines[] = {
+        "Nelvo Graphical Shell 1.1.0",
+        "C:\\NELVO> dir /w",
+        "PC symbols: \x01\x02\x03\x04\x05\x06 \x18\x19\x1a\x1b \x7f",
+        "Letters: \x82\x8a\x85\x81\xe1\xa4 \xab\xac \xe0\xe3\xe4 \xf1\xf2\xf3 \xf8",
+        "\xc9\xcd\xcd\xcd\xcd\xd1\xcd\xcd\xcd\xcd\xbb \xda\xc4\xc4\xc2\xc4\xc4\xbf "
+        "\xb0\xb0\xb1\xb1\xb2\xb2\xdb\xdb",
+        "\xba \x82  \xb3 \x81  \xba \xb3  \xb3  \xb3 \xb0\xb0\xb1\xb1\xb2\xb2\xdb\xdb",
+        "\xc7\xc4\xc4\xc4\xc4\xc5\xc4\xc4\xc4\xc4\xb6 \xc3\xc4\xc4\xc5\xc4\xc4\xb4 "
+        "\xdf\xdf\xdc\xdc\xdd\xde\xdd\xde",
+        "\xc8\xcd\xcd\xcd\xcd\xcf\xcd\xcd\xcd\xcd\xbc \xc0\xc4\xc4\xc1\xc4\xc4\xd9 "
+        "\xcc\xcd\xce\xcd\xb9",
+    };
+    for (size_t l = 0; l < std::size(lines); ++l) {
         int cy = y + 4 + static_cast<int>(l) * 16;
         int cx = 300;
         for (const char* p = lines[l]; *p; ++p, cx += 8) {
