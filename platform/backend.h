@@ -6,15 +6,20 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pc::detail {
 
 // Input as the host reports it, before the mouse driver and the BIOS see it.
 void HostKey(const std::string& key);  // one character, or "\0" + scan character
 void HostMouseMove(int x, int y);      // absolute screen coordinates
-void HostMouseButtons(int buttons);    // bit 0 left, bit 1 right
-void HostCloseRequest();               // the window was closed
-void NoteHostInput();                  // something new came from the host
+void HostMouseButtons(int buttons);    // bit 0 left, bit 1 right, at once
+// A button change from a back end: changes that come in one batch reach the
+// program one after the other, each for a few polls, so that a fast click
+// is never lost.
+void QueueHostButtons(int buttons);
+void HostCloseRequest();  // the window was closed
+void NoteHostInput();     // something new came from the host
 
 class Backend {
    public:
@@ -23,9 +28,12 @@ class Backend {
     // Reads the host's pending input and hands it to the Host* routines.
     virtual void Pump() = 0;
     // Shows the current picture (planes or text screen, pointer on top).
-    virtual void Present() = 0;
-    // Waits until host input arrives or the time has passed.
-    virtual void Idle(double seconds) = 0;
+    // False when it cannot be shown now (a guest whose host has not taken
+    // the last frame yet): the hub tries again at a later poll.
+    virtual bool Present() = 0;
+    // Waits until host input arrives, one of fds is readable or the time
+    // has passed.
+    virtual void Idle(double seconds, const std::vector<int>& fds) = 0;
     // Seconds since the machine started. The headless clock is virtual.
     virtual double Elapsed() = 0;
     // Lets virtual time pass (a no-op where time is real).
@@ -35,15 +43,36 @@ class Backend {
     // The driver moved the pointer by itself: the host pointer follows.
     virtual void WarpPointer(int x, int y) = 0;
     virtual bool IsVirtualTime() const = 0;
+    // The process ends: a picture not yet shown is handed over.
+    virtual void Finish() {}
+    // The window for a program that draws into it itself: its X11 id in
+    // decimal, "" when there is none.
+    virtual std::string WindowId() { return std::string(); }
+    virtual void SetTitle(const std::string&) {}
+    // While lent, another program draws into the window: nothing is
+    // presented. Given back, the picture is presented again.
+    virtual void Lend(bool) {}
 };
 
-// Nullptr when no window can be opened.
-Backend* OpenSdlBackend();
+// Nullptr when no window can be opened (error says why).
+Backend* OpenSdlBackend(std::string& error);
 Backend* OpenHeadlessBackend();
+// A guest's back end on the connection named by NELVO_DISPLAY; nullptr
+// when the connection is not usable (error says why).
+Backend* OpenGuestBackend(const std::string& name, std::string& error);
 
 Backend& CurrentBackend();
 // Start() allows a window; without it (unit tests) the machine stays headless.
 void AllowWindow();
+// Opens the display of a session; false when it cannot (error says why).
+bool OpenSessionBackend(std::string& error);
+// The back end's part of the end of the process (Backend::Finish).
+void FinishBackend();
+
+// Descriptors that end an idle wait (WatchDescriptor).
+const std::vector<int>& WatchedDescriptors();
+// Waits up to seconds for one of fds to become readable (or to hang up).
+void WaitReadable(const std::vector<int>& fds, double seconds);
 
 // The kinds of poll the machine's routines report.
 enum class Poll { Key, Mouse, Timer, Retrace };
@@ -64,13 +93,26 @@ struct PointerState {
     bool visible = false;
 };
 PointerState Pointer();
+// Puts the pointer where a guest's frame has it (the host's own driver
+// stands idle while a guest runs).
+void ShowPointer(int x, int y, bool visible);
+// Releases queued button changes as the polls go by (QueueHostButtons).
+void ReleaseQueuedButtons();
+
+// While a guest is attached, input from the back end goes to it: these send
+// it and return true; false when no guest is attached.
+bool GuestKey(const std::string& key);
+bool GuestMouseMove(int x, int y);
+bool GuestMouseButtons(int buttons);
+bool GuestCloseRequest();
 
 // Keyboard and script bookkeeping.
 bool KeyBufferEmpty();
 void KeyConsumedByProgram(bool gotKey);  // Inkey reports what it found
 
 // The script player (script_player.cpp).
-bool ScriptLoad();  // reads NELVO_SCRIPT; exits with code 2 on a bad step
+bool ScriptLoad();    // reads NELVO_SCRIPT; exits with code 2 on a bad step
+void ScriptResume();  // takes up the position kept in NELVO_SCRIPT_POS
 void ScriptPoll(Poll kind);
 void ScriptSave();  // keeps the position in NELVO_SCRIPT_POS
 bool ScriptActive();

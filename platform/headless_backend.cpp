@@ -1,8 +1,21 @@
 // No window at all: for tests and automation. Its clock is virtual and moves
 // only as the program polls, so a run gives the same pixels on any machine.
+#include <poll.h>
+
+#include <cerrno>
+
 #include "backend.h"
 
 namespace pc::detail {
+
+// Waits up to seconds for one of fds to become readable (or to hang up).
+void WaitReadable(const std::vector<int>& fds, double seconds) {
+    std::vector<pollfd> set;
+    for (int fd : fds) set.push_back(pollfd{fd, POLLIN, 0});
+    int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000 + 0.5);
+    while (poll(set.data(), set.size(), ms) < 0 && errno == EINTR) {
+    }
+}
 
 namespace {
 
@@ -10,8 +23,16 @@ class HeadlessBackend final : public Backend {
    public:
     const char* Name() const override { return "headless"; }
     void Pump() override {}
-    void Present() override {}
-    void Idle(double seconds) override { elapsed_ += seconds; }
+    bool Present() override { return true; }
+    void Idle(double seconds, const std::vector<int>& fds) override {
+        // What the program waits for (a child, a terminal) lives in real
+        // time: the hub moves the clock by the time the wait took.
+        if (fds.empty()) {
+            elapsed_ += seconds;
+        } else {
+            WaitReadable(fds, seconds);
+        }
+    }
     double Elapsed() override { return elapsed_; }
     void Advance(double seconds) override { elapsed_ += seconds; }
     void SleepUntil(double elapsed) override {

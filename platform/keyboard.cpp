@@ -29,6 +29,7 @@ std::string Inkey() {
 namespace detail {
 
 void HostKey(const std::string& key) {
+    if (GuestKey(key)) return;
     // A full buffer drops the key, as the BIOS did (with a beep).
     if (key.empty() || g_buffer.size() >= kBufferKeys) return;
     g_buffer.push_back(key);

@@ -29,6 +29,11 @@ struct TextState {
     int col = 0;
     int fg = 7;
     int bg = 0;
+    // The blinking cursor of the display adapter, off unless a program that
+    // draws cell by cell (a terminal) asks for it.
+    bool cursorShown = false;
+    int cursorRow = 0;
+    int cursorCol = 0;
     uint64_t changes = 0;
 };
 

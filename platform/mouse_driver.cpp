@@ -1,6 +1,7 @@
 // The mouse driver behind interrupt 33h, and the low memory that tells
 // whether one is loaded.
 #include <algorithm>
+#include <deque>
 
 #include "backend.h"
 #include "platform.h"
@@ -26,7 +27,14 @@ struct Driver {
     int y = 240;
     int buttons = 0;
     int minX = 0, maxX = 639, minY = 0, maxY = 479;
+    // Button changes from the back end not yet shown to the program.
+    std::deque<int> queued;
+    bool shownOne = false;
+    uint64_t shownAt = 0;  // poll count when the last queued change was shown
 };
+
+// How many polls each queued button state stays before the next.
+constexpr uint64_t kPollsPerButtonState = 32;
 
 Driver& State() {
     static Driver d;
@@ -116,6 +124,7 @@ uint8_t PeekMemory(uint16_t segment, uint16_t offset) {
 namespace detail {
 
 void HostMouseMove(int x, int y) {
+    if (GuestMouseMove(x, y)) return;
     Driver& d = State();
     d.x = std::clamp(x, d.minX, d.maxX);
     d.y = std::clamp(y, d.minY, d.maxY);
@@ -123,8 +132,32 @@ void HostMouseMove(int x, int y) {
 }
 
 void HostMouseButtons(int buttons) {
+    if (GuestMouseButtons(buttons)) return;
     State().buttons = buttons & 3;
     NoteHostInput();
+}
+
+void QueueHostButtons(int buttons) {
+    if (GuestMouseButtons(buttons)) return;
+    State().queued.push_back(buttons & 3);
+    ReleaseQueuedButtons();
+}
+
+void ReleaseQueuedButtons() {
+    Driver& d = State();
+    if (d.queued.empty() || (d.shownOne && PollCount() - d.shownAt < kPollsPerButtonState)) return;
+    d.buttons = d.queued.front();
+    d.queued.pop_front();
+    d.shownOne = true;
+    d.shownAt = PollCount();
+    NoteHostInput();
+}
+
+void ShowPointer(int x, int y, bool visible) {
+    Driver& d = State();
+    d.x = std::clamp(x, 0, 639);
+    d.y = std::clamp(y, 0, 479);
+    d.visibility = visible ? 0 : -1;
 }
 
 PointerState Pointer() {

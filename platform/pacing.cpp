@@ -1,7 +1,10 @@
 // The hub every poll of the program passes through. The shell's loops poll
 // without pause; here the host gets its input read, the script its turn, the
 // window its frames, and an idle program goes to sleep instead of spinning.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "backend.h"
 #include "machine.h"
@@ -17,9 +20,11 @@ constexpr double kIdleWait = 0.05;
 constexpr int kIdlePollsBeforeSleep = 200;
 constexpr double kScriptEndAfter = 2.0;  // seconds of nothing new after the last step
 constexpr double kVirtualPollTime = 0.001;
+constexpr double kLongestRealStep = 0.1;
 
 Backend* g_backend = nullptr;
 bool g_windowAllowed = false;
+std::vector<int> g_watched;
 
 uint64_t g_polls = 0;
 bool g_hostInput = false;
@@ -29,6 +34,39 @@ uint64_t g_presented = ~0ULL;
 uint64_t g_seenVersion = ~0ULL;
 int g_idlePolls = 0;
 double g_idleSince = 0;
+double g_lastRealPoll = 0;
+
+double MonotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// How far a virtual clock moves at a poll. A program that watches
+// descriptors waits for things of the real world (a child, a terminal), so
+// its clock follows real time; otherwise each poll takes a millisecond.
+double VirtualPollStep() {
+    double real = MonotonicSeconds();
+    double step = std::clamp(real - g_lastRealPoll, 0.0, kLongestRealStep);
+    g_lastRealPoll = real;
+    return g_watched.empty() ? kVirtualPollTime : step;
+}
+
+const char* ProgramName() {
+    return program_invocation_short_name;
+}
+
+bool HasDisplay() {
+    return !Environ("DISPLAY").empty() || !Environ("WAYLAND_DISPLAY").empty() ||
+           !Environ("SDL_VIDEODRIVER").empty();
+}
+
+// The picture a program starts with has not been drawn by it: it is shown
+// only once the program has drawn something.
+void Opened(Backend* backend) {
+    g_backend = backend;
+    g_presented = PictureVersion();
+}
 
 }  // namespace
 
@@ -39,18 +77,65 @@ void AllowWindow() {
 Backend& CurrentBackend() {
     if (g_backend) return *g_backend;
     std::string video = Environ("NELVO_VIDEO");
-    if (g_windowAllowed && video != "headless") {
-        bool display = !Environ("DISPLAY").empty() || !Environ("WAYLAND_DISPLAY").empty() ||
-                       !Environ("SDL_VIDEODRIVER").empty();
-        if (video == "sdl" || display) {
-            g_backend = OpenSdlBackend();
-            if (!g_backend && video == "sdl") {
-                std::fprintf(stderr, "nelvo110: no window could be opened; running headless\n");
-            }
+    std::string link = Environ("NELVO_DISPLAY");
+    if (g_windowAllowed && !link.empty()) {
+        std::string error;
+        Backend* guest = OpenGuestBackend(link, error);
+        if (guest) {
+            Opened(guest);
+            return *g_backend;
+        }
+        std::fprintf(stderr, "%s: NELVO_DISPLAY=%s: %s; opening a display of its own\n",
+                     ProgramName(), link.c_str(), error.c_str());
+    }
+    Backend* backend = nullptr;
+    if (g_windowAllowed && video != "headless" && (video == "sdl" || HasDisplay())) {
+        std::string error;
+        backend = OpenSdlBackend(error);
+        if (!backend && video == "sdl") {
+            std::fprintf(stderr, "%s: no window could be opened (%s); running headless\n",
+                         ProgramName(), error.c_str());
         }
     }
-    if (!g_backend) g_backend = OpenHeadlessBackend();
+    Opened(backend ? backend : OpenHeadlessBackend());
     return *g_backend;
+}
+
+bool OpenSessionBackend(std::string& error) {
+    std::string video = Environ("NELVO_VIDEO");
+    if (video == "headless") {
+        Opened(OpenHeadlessBackend());
+        return true;
+    }
+    if (!video.empty() && video != "sdl") {
+        error = "NELVO_VIDEO is \"" + video + "\"; it can be sdl or headless";
+        return false;
+    }
+    if (!HasDisplay()) {
+        error =
+            "there is no display to open a window on (DISPLAY is not set). To run without a "
+            "window, set NELVO_VIDEO=headless and give the input in NELVO_SCRIPT";
+        return false;
+    }
+    std::string why;
+    Backend* backend = OpenSdlBackend(why);
+    if (!backend) {
+        std::string display = Environ("DISPLAY");
+        if (display.empty()) display = Environ("WAYLAND_DISPLAY");
+        error = "cannot open a window on display " + (display.empty() ? "(none)" : display) + ": " +
+                why;
+        return false;
+    }
+    Opened(backend);
+    return true;
+}
+
+void FinishBackend() {
+    if (g_backend) g_backend->Finish();
+}
+
+const std::vector<int>& WatchedDescriptors() {
+    return g_watched;
 }
 
 void NoteHostInput() {
@@ -63,9 +148,10 @@ uint64_t PollCount() {
 
 uint64_t PictureVersion() {
     const VgaState& v = Vga();
+    const TextState& t = Text();
     PointerState p = Pointer();
     uint64_t pointer = p.visible ? (static_cast<uint64_t>(p.x) << 12 | p.y | 1ULL << 30) : 0;
-    return v.changes * 0x9E3779B97F4A7C15ULL ^ Text().changes * 0xC2B2AE3D27D4EB4FULL ^ pointer ^
+    return v.changes * 0x9E3779B97F4A7C15ULL ^ t.changes * 0xC2B2AE3D27D4EB4FULL ^ pointer ^
            (v.graphics ? 1ULL << 62 : 0);
 }
 
@@ -75,7 +161,7 @@ void PresentIfChanged(bool now) {
     if (version == g_presented) return;
     double t = b.Elapsed();
     if (!now && g_lastPresent >= 0 && t - g_lastPresent < kFrame) return;
-    b.Present();
+    if (!b.Present()) return;
     g_presented = version;
     g_lastPresent = t;
 }
@@ -83,12 +169,13 @@ void PresentIfChanged(bool now) {
 void OnPoll(Poll kind) {
     Backend& b = CurrentBackend();
     ++g_polls;
-    if (b.IsVirtualTime()) b.Advance(kVirtualPollTime);
+    if (b.IsVirtualTime()) b.Advance(VirtualPollStep());
     double now = b.Elapsed();
     if (now - g_lastPump >= kPumpInterval) {
         b.Pump();
         g_lastPump = now;
     }
+    ReleaseQueuedButtons();
     bool input = kind == Poll::Key || kind == Poll::Mouse;
     if (input) ScriptPoll(kind);
     PresentIfChanged(false);
@@ -109,12 +196,26 @@ void OnPoll(Poll kind) {
         std::fprintf(stderr, "script ended\n");
         End(3);
     }
-    if (!b.IsVirtualTime() && g_idlePolls > kIdlePollsBeforeSleep) {
+    if ((!b.IsVirtualTime() || !g_watched.empty()) && g_idlePolls > kIdlePollsBeforeSleep) {
         PresentIfChanged(true);
-        b.Idle(kIdleWait);
+        b.Idle(kIdleWait, g_watched);
         b.Pump();
         g_lastPump = b.Elapsed();
     }
 }
 
 }  // namespace pc::detail
+
+namespace pc {
+
+void WatchDescriptor(int fd) {
+    auto& w = detail::g_watched;
+    if (fd >= 0 && std::find(w.begin(), w.end(), fd) == w.end()) w.push_back(fd);
+}
+
+void UnwatchDescriptor(int fd) {
+    auto& w = detail::g_watched;
+    w.erase(std::remove(w.begin(), w.end(), fd), w.end());
+}
+
+}  // namespace pc

@@ -233,6 +233,55 @@ bool BSave(const std::string& path, uint16_t segment, uint16_t offset, uint16_t 
 bool BLoad(const std::string& path, uint16_t segment = 0);
 
 // ---------------------------------------------------------------------------
+// Sessions: one display for a chain of programs
+//
+// A program that runs others in turn (the boot cycle) opens the display once
+// and lends it to each of them: a child whose environment holds the entry
+// GuestConnect gives draws into memory shared with this process and takes its
+// input from here, so the window stays open from the first program to the
+// last. While a guest is attached the input script is the guest's. README.md
+// in this folder describes the connection.
+
+// Starts the machine for such a program: the files, the clock, the input
+// script and the display, which must open (NELVO_VIDEO=headless asks for
+// none). False, with the reason in error, when it cannot.
+bool StartSession(std::string& error);
+
+// A fresh connection for the next child: the environment entry it needs
+// ("NELVO_DISPLAY=S,M"), or "" with the reason in error. The two descriptors
+// it names stay open here until GuestStarted, so that the child inherits
+// them; nothing else does.
+std::string GuestConnect(std::string& error);
+void GuestStarted();  // the child has been started (or could not be)
+enum class GuestState { Running, Closed, Broken };
+// Shows what the guest presents and gives it the display's input, until a
+// watched descriptor is readable, the guest sent something, or seconds have
+// passed. Closed: the guest's end is closed. Broken: it sent something that
+// is not a message; error says what.
+GuestState ServeGuest(double seconds, std::string& error);
+// Ends the connection. The guest's last picture stays on the screen until
+// this program draws.
+void GuestEnd();
+
+// Descriptors that end an idle wait as soon as they are readable, so that a
+// program polling for keys hears at once from a terminal or a child.
+void WatchDescriptor(int fd);
+void UnwatchDescriptor(int fd);
+
+// One cell of the text screen, and the cursor, for a terminal drawn on it.
+// The attribute has the foreground colour in bits 0-3, the background in 4-6.
+void SetTextCell(int row, int col, uint8_t character, uint8_t attribute);
+void SetTextCursor(int row, int col, bool shown);
+
+// The window, for a program that draws into it itself (an SDL 1.2 program
+// given SDL_WINDOWID): its X11 id in decimal, "" when there is none.
+std::string WindowId();
+// While lent, nothing is presented, so the other program's picture stays;
+// given back, the screen is presented again.
+void LendWindow(bool lent);
+void SetWindowTitle(const std::string& title);
+
+// ---------------------------------------------------------------------------
 // Automation
 
 // Appends "x y colour font text" to NELVO_TEXTLOG, when it is set.

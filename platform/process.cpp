@@ -21,6 +21,7 @@ void Finish() {
     if (g_ending) return;
     g_ending = true;
     detail::ScriptSave();
+    detail::FinishBackend();
     std::string shot = Environ("NELVO_SHOT");
     if (!shot.empty()) detail::WriteScreenPng(shot, true);
     detail::CloseAllFiles();
@@ -54,9 +55,20 @@ void Start(int argc, char** argv) {
     detail::ScriptLoad();
     detail::AllowWindow();
     detail::CurrentBackend();
+    detail::ScriptResume();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGHUP, OnSignal);
+}
+
+bool StartSession(std::string& error) {
+    g_commandLine.clear();
+    detail::InitFiles();
+    detail::ClockInit();
+    detail::ScriptLoad();
+    if (!detail::OpenSessionBackend(error)) return false;
+    detail::ScriptResume();
+    return true;
 }
 
 void End(int code) {
@@ -80,6 +92,7 @@ void OnWindowClose(void (*routine)()) {
 namespace detail {
 
 void HostCloseRequest() {
+    if (GuestCloseRequest()) return;
     if (g_closeRoutine) {
         void (*routine)() = g_closeRoutine;
         g_closeRoutine = nullptr;  // a second close while it runs ends at once

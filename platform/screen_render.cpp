@@ -74,10 +74,12 @@ void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer) {
             const unsigned char* glyph = kTextFont[t.chars[row][col]];
             uint32_t fg = kPalette[t.attrs[row][col] & 15];
             uint32_t bg = kPalette[(t.attrs[row][col] >> 4) & 7];
+            bool cursor = t.cursorShown && t.cursorRow == row && t.cursorCol == col;
             for (int line = 0; line < 16; ++line) {
                 uint32_t* out = pixels + (row * 16 + line) * width + col * 8;
-                for (int bit = 0; bit < 8; ++bit)
-                    out[bit] = (glyph[line] & (0x80 >> bit)) ? fg : bg;
+                // The cursor is the adapter's underline, its two lowest rows.
+                unsigned ink = cursor && line >= 14 ? 0xFF : glyph[line];
+                for (int bit = 0; bit < 8; ++bit) out[bit] = (ink & (0x80 >> bit)) ? fg : bg;
             }
         }
     }

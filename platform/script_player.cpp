@@ -70,6 +70,11 @@ bool NamedKey(const std::string& name, std::string& key) {
     }
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.size() == 6 && lower.compare(0, 5, "ctrl+") == 0 && lower[5] >= 'a' &&
+        lower[5] <= 'z') {
+        key.assign(1, static_cast<char>(lower[5] - 'a' + 1));
+        return true;
+    }
     for (const Named& n : kNames) {
         if (lower == n.name) {
             key.assign(n.bytes, n.size);
@@ -287,10 +292,16 @@ bool ScriptLoad() {
     }
     p.active = true;
     p.posFile = Environ("NELVO_SCRIPT_POS");
-    if (!p.posFile.empty()) ReadPosition(p);
+    return true;
+}
+
+void ScriptResume() {
+    Player& p = g_player;
+    if (!p.active || p.posFile.empty()) return;
+    p.pending = false;
+    ReadPosition(p);
     HostMouseMove(p.mouseX, p.mouseY);
     HostMouseButtons(p.mouseButtons);
-    return true;
 }
 
 void ScriptPoll(Poll kind) {

@@ -1,9 +1,12 @@
 // A real window through SDL2: the screen scaled by a whole factor, the
 // host's keyboard and mouse as the BIOS and the mouse driver, real time.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <vector>
 
@@ -25,9 +28,13 @@ namespace {
     X(SDL_DestroyRenderer)        \
     X(SDL_DestroyWindow)          \
     X(SDL_GetDisplayUsableBounds) \
+    X(SDL_GetError)               \
     X(SDL_GetWindowFlags)         \
+    X(SDL_GetWindowWMInfo)        \
+    X(SDL_HasEvents)              \
     X(SDL_Init)                   \
     X(SDL_PollEvent)              \
+    X(SDL_PumpEvents)             \
     X(SDL_Quit)                   \
     X(SDL_RenderClear)            \
     X(SDL_RenderCopy)             \
@@ -38,6 +45,7 @@ namespace {
     X(SDL_SetHint)                \
     X(SDL_SetRenderDrawColor)     \
     X(SDL_SetWindowFullscreen)    \
+    X(SDL_SetWindowTitle)         \
     X(SDL_ShowCursor)             \
     X(SDL_StartTextInput)         \
     X(SDL_UpdateTexture)          \
@@ -68,17 +76,23 @@ double MonotonicSeconds() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-constexpr uint64_t kPollsPerButtonState = 32;
-
 std::string ExtendedKey(char scan) {
     return std::string(1, '\0') + scan;
 }
 
 class SdlBackend final : public Backend {
    public:
-    bool Open() {
-        if (!LoadSdl()) return false;
-        if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    bool Open(std::string& error) {
+        if (!LoadSdl()) {
+            error = "SDL 2 (libSDL2-2.0.so.0) could not be loaded";
+            return false;
+        }
+        // The software renderer: a 640x480 picture needs no GPU, and it
+        // keeps the window's process small (no Mesa, no LLVM). Settings in
+        // the environment still win.
+        sdl.SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(error);
         int scale = 1;
         SDL_Rect usable;
         if (sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -86,16 +100,25 @@ class SdlBackend final : public Backend {
         }
         window_ = sdl.SDL_CreateWindow("Nelvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
-        if (!window_) return Fail();
+        if (!window_) return Fail(error);
         renderer_ = sdl.SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) return Fail();
+        if (!renderer_) return Fail(error);
         texture_ = sdl.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STREAMING, 640, 480);
-        if (!texture_) return Fail();
+        if (!texture_) return Fail(error);
         sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         sdl.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
         sdl.SDL_ShowCursor(SDL_DISABLE);
         sdl.SDL_StartTextInput();
+        // Once the renderer exists the window is the one on the screen: its
+        // X11 connection tells when input is waiting, and its id lets
+        // another program draw into it.
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (sdl.SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            eventFd_ = ConnectionNumber(info.info.x11.display);
+            windowId_ = std::to_string(static_cast<unsigned long>(info.info.x11.window));
+        }
         start_ = MonotonicSeconds();
         pixels_.resize(640 * 480);
         return true;
@@ -106,20 +129,14 @@ class SdlBackend final : public Backend {
     void Pump() override {
         SDL_Event e;
         while (sdl.SDL_PollEvent(&e)) Handle(e);
-        // A press and its release can arrive in one batch; the program gets
-        // to see each state for a while before the next one.
-        if (!pendingButtons_.empty() && PollCount() - buttonsShownAt_ >= kPollsPerButtonState) {
-            HostMouseButtons(pendingButtons_.front());
-            pendingButtons_.erase(pendingButtons_.begin());
-            buttonsShownAt_ = PollCount();
-        }
         if (exposed_) {
             exposed_ = false;
             Present();
         }
     }
 
-    void Present() override {
+    bool Present() override {
+        if (lent_) return true;
         int width = 0, height = 0;
         RenderRgb(pixels_.data(), width, height, true);
         if (width != logicalW_ || height != logicalH_) {
@@ -133,10 +150,30 @@ class SdlBackend final : public Backend {
         sdl.SDL_RenderClear(renderer_);
         sdl.SDL_RenderCopy(renderer_, texture_, &area, nullptr);
         sdl.SDL_RenderPresent(renderer_);
+        return true;
     }
 
-    void Idle(double seconds) override {
-        sdl.SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
+    void Idle(double seconds, const std::vector<int>& fds) override {
+        int ms = static_cast<int>(seconds * 1000);
+        if (eventFd_ < 0) {
+            // No connection to watch: wait for events in short steps and
+            // look at the descriptors between them.
+            double until = Elapsed() + seconds;
+            do {
+                if (sdl.SDL_WaitEventTimeout(nullptr, fds.empty() ? ms : std::min(ms, 10))) return;
+                std::vector<pollfd> set;
+                for (int fd : fds) set.push_back(pollfd{fd, POLLIN, 0});
+                if (!set.empty() && poll(set.data(), set.size(), 0) > 0) return;
+            } while (Elapsed() < until);
+            return;
+        }
+        // What Xlib has read already is taken into SDL's queue first, so
+        // that the connection's descriptor tells the whole truth.
+        sdl.SDL_PumpEvents();
+        if (sdl.SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        std::vector<int> all = fds;
+        all.push_back(eventFd_);
+        WaitReadable(all, seconds);
     }
 
     double Elapsed() override { return MonotonicSeconds() - start_; }
@@ -164,8 +201,20 @@ class SdlBackend final : public Backend {
 
     bool IsVirtualTime() const override { return false; }
 
+    std::string WindowId() override { return windowId_; }
+
+    void SetTitle(const std::string& title) override {
+        sdl.SDL_SetWindowTitle(window_, title.c_str());
+    }
+
+    void Lend(bool lent) override {
+        lent_ = lent;
+        if (!lent) Present();
+    }
+
    private:
-    bool Fail() {
+    bool Fail(std::string& error) {
+        error = sdl.SDL_GetError();
         if (renderer_) sdl.SDL_DestroyRenderer(renderer_);
         if (window_) sdl.SDL_DestroyWindow(window_);
         renderer_ = nullptr;
@@ -204,7 +253,7 @@ class SdlBackend final : public Backend {
                 if (!bit) break;
                 buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
                 HostMouseMove(std::clamp(e.button.x, 0, 639), std::clamp(e.button.y, 0, 479));
-                pendingButtons_.push_back(buttons_);
+                QueueHostButtons(buttons_);
                 break;
             }
             default:
@@ -267,6 +316,11 @@ class SdlBackend final : public Backend {
             default:
                 break;
         }
+        if ((k.mod & KMOD_CTRL) && !(k.mod & KMOD_ALT) && k.sym >= SDLK_a && k.sym <= SDLK_z) {
+            // Ctrl and a letter give its control code, as the BIOS gives it.
+            HostKey(std::string(1, static_cast<char>(k.sym - SDLK_a + 1)));
+            return;
+        }
         if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
             HostKey(ExtendedKey(static_cast<char>(';' + (k.sym - SDLK_F1))));
             return;
@@ -310,18 +364,19 @@ class SdlBackend final : public Backend {
     std::vector<uint32_t> pixels_;
     double start_ = 0;
     int buttons_ = 0;
-    std::vector<int> pendingButtons_;
-    uint64_t buttonsShownAt_ = 0;
     int logicalW_ = 0, logicalH_ = 0;
     bool exposed_ = false;
     bool fullscreen_ = false;
+    bool lent_ = false;
+    int eventFd_ = -1;  // the X11 connection
+    std::string windowId_;
 };
 
 }  // namespace
 
-Backend* OpenSdlBackend() {
+Backend* OpenSdlBackend(std::string& error) {
     auto* backend = new SdlBackend();
-    if (backend->Open()) return backend;
+    if (backend->Open(error)) return backend;
     delete backend;
     return nullptr;
 }

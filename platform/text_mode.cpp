@@ -31,6 +31,7 @@ void TextMode() {
     detail::TextState& t = detail::Text();
     t.fg = 7;
     t.bg = 0;
+    t.cursorShown = false;
     ClearText();
 }
 
@@ -78,6 +79,27 @@ void Print(const std::string& s) {
 void PrintLine(const std::string& s) {
     Print(s);
     Print("\n");
+}
+
+void SetTextCell(int row, int col, uint8_t character, uint8_t attribute) {
+    if (row < 0 || row > 24 || col < 0 || col > 79) return;
+    detail::TextState& t = detail::Text();
+    uint8_t attr = attribute & 0x7F;
+    if (t.chars[row][col] == character && t.attrs[row][col] == attr) return;
+    t.chars[row][col] = character;
+    t.attrs[row][col] = attr;
+    ++t.changes;
+}
+
+void SetTextCursor(int row, int col, bool shown) {
+    detail::TextState& t = detail::Text();
+    row = row < 0 ? 0 : row > 24 ? 24 : row;
+    col = col < 0 ? 0 : col > 79 ? 79 : col;
+    if (t.cursorShown == shown && t.cursorRow == row && t.cursorCol == col) return;
+    t.cursorShown = shown;
+    t.cursorRow = row;
+    t.cursorCol = col;
+    ++t.changes;
 }
 
 std::string TextRow(int row) {

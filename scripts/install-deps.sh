@@ -3,9 +3,9 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev
+  libsdl2-dev libpng-dev zlib1g-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils dosbox xfonts-base
+  xvfb xdotool x11-utils x11-apps dosbox xfonts-base
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,16 +3,18 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
-#include <utility>
+#include <cstdlib>
 #include <vector>
 
 #include "child_process.h"
+#include "console.h"
 #include "dosbox_runner.h"
 #include "host_runner.h"
 #include "locations.h"
-#include "machine.h"
 #include "platform.h"
+#include "session_lock.h"
 #include "setup.h"
 #include "shell_environment.h"
 
@@ -22,40 +24,106 @@ namespace fs = std::filesystem;
 
 constexpr int kRunBatch = 2;  // the shell's exit code for "run RUN.BAT, then me"
 
+// Exit codes of the cycle itself (sysexits.h).
+constexpr int kDisplayUnavailable = 69;
+constexpr int kConnectionBroken = 70;
+constexpr int kInstallInUse = 75;
+
 namespace {
 
-// Deletes the cycle's temporary files however the cycle ends.
-class TemporaryFile {
-   public:
-    explicit TemporaryFile(std::string name) : name_(std::move(name)) {}
-    ~TemporaryFile() {
-        if (!name_.empty()) unlink(name_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+// The cycle's temporary file, deleted however the process ends.
+std::string g_position;
+// The shell while it runs, for the window's close routine.
+Child g_shell;
 
-   private:
-    std::string name_;
-};
+void RemovePosition() {
+    if (!g_position.empty()) unlink(g_position.c_str());
+}
 
-}  // namespace
+// The window was closed a second time while the shell ran, or while the
+// console ran a program: whatever runs gets SIGHUP, and the cycle ends.
+void CloseWindow() {
+    if (Console* console = SessionConsole()) console->HangUp();
+    ChildResult ignored;
+    StopChild(g_shell, SIGHUP, 2.0, ignored);
+}
 
 // The install directory's drive and directory become current, as the last
 // lines of every RUN.BAT leave them for the next start of the shell.
-static void EnterInstallDir() {
+void EnterInstallDir() {
     std::string dir = kInstallDos;
     pc::ChDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0]))));
     pc::ChDir(dir.substr(2));
 }
 
-static bool IsFile(const std::string& host) {
+bool IsFile(const std::string& host) {
     std::error_code ec;
     return !host.empty() && fs::is_regular_file(host, ec);
 }
 
+struct ShellRun {
+    ChildResult result;
+    bool broken = false;  // the display connection failed; the cycle must end
+};
+
+// One run of the shell, which shows its screen in our display.
+ShellRun RunShell(const std::vector<std::string>& argv, ChildOptions options) {
+    ShellRun run;
+    std::string error;
+    std::string entry = pc::GuestConnect(error);
+    if (entry.empty()) {
+        std::fprintf(stderr, "nelvo: the display cannot be shared (%s); the shell opens its own\n",
+                     error.c_str());
+    } else {
+        options.setEnv.push_back(entry);
+    }
+    g_shell = StartChild(argv, options);
+    pc::GuestStarted();
+    if (g_shell.pid < 0) {
+        run.result.error = g_shell.error;
+        pc::GuestEnd();
+        return run;
+    }
+    pc::WatchDescriptor(g_shell.pidfd);
+    for (;;) {
+        pc::GuestState state = pc::ServeGuest(1.0, error);
+        if (ChildEnded(g_shell, run.result)) break;
+        if (state == pc::GuestState::Running) continue;
+        if (state == pc::GuestState::Closed && WaitChild(g_shell, 2.0, run.result)) break;
+        if (state == pc::GuestState::Closed) {
+            std::fprintf(stderr,
+                         "nelvo: the shell closed its display connection and went on; ending "
+                         "the session\n");
+        } else {
+            std::fprintf(stderr,
+                         "nelvo: the shell's display connection carried %s; ending the session\n",
+                         error.c_str());
+        }
+        run.broken = true;
+        StopChild(g_shell, SIGTERM, 2.0, run.result);
+        break;
+    }
+    pc::GuestEnd();
+    return run;
+}
+
+}  // namespace
+
 int RunBootCycle(const CycleOptions& options) {
-    TemporaryFile position(PrepareShellEnvironment(options.root, options.home));
-    pc::detail::InitFiles();
+    g_position = PrepareShellEnvironment(options.root, options.home);
+    std::atexit(RemovePosition);
+    if (!LockInstall(options.root)) {
+        std::fprintf(stderr, "nelvo: the install in %s is in use by another nelvo run\n",
+                     options.root.c_str());
+        return kInstallInUse;
+    }
+    std::string error;
+    if (!pc::StartSession(error)) {
+        std::fprintf(stderr, "nelvo: %s\n", error.c_str());
+        return kDisplayUnavailable;
+    }
+    HandleStopSignals();
+    pc::OnWindowClose(CloseWindow);
 
     const std::string installDos = kInstallDos;
     std::string shell = pc::HostPath(installDos + "\\NELVO110.EXE");
@@ -63,16 +131,24 @@ int RunBootCycle(const CycleOptions& options) {
         if (!SetUp(options.root)) return 1;
         shell = pc::HostPath(installDos + "\\NELVO110.EXE");
     }
+    Console console;
+    if (!console.Open(error)) {
+        std::fprintf(stderr, "nelvo: %s\n", error.c_str());
+        return 1;
+    }
+    SetSessionConsole(&console);
     ChildOptions shellOptions;
     shellOptions.directory = pc::HostPath(installDos);
 
     std::vector<std::string> argv = {shell, "/BOOT"};
     for (;;) {
-        ChildResult r = RunChild(argv, shellOptions);
+        ShellRun run = RunShell(argv, shellOptions);
+        const ChildResult& r = run.result;
         if (!r.started) {
             std::fprintf(stderr, "nelvo: cannot start %s: %s\n", shell.c_str(), r.error.c_str());
             return 127;
         }
+        if (run.broken) return kConnectionBroken;
         if (r.signal) {
             std::fprintf(stderr, "nelvo: the shell was killed by signal %d (%s)\n", r.signal,
                          SignalName(r.signal).c_str());
@@ -81,15 +157,16 @@ int RunBootCycle(const CycleOptions& options) {
         if (StopRequest()) return 128 + StopRequest();
         if (r.exitCode != kRunBatch) return r.exitCode;
 
+        console.Show();
         std::string batch = pc::HostPath(installDos + "\\DATA\\TEMP\\RUN.BAT");
         if (!IsFile(batch)) {
             std::fprintf(stderr, "nelvo: the shell left no %s\\DATA\\TEMP\\RUN.BAT to run\n",
                          installDos.c_str());
         } else if (options.runner == Runner::Dosbox) {
-            RunBatchInDosbox(batch);
+            RunBatchInDosbox(batch, console);
         } else {
             EnterInstallDir();
-            RunBatchOnHost(batch);
+            RunBatchOnHost(batch, console);
         }
         if (StopRequest()) return 128 + StopRequest();
         argv = {shell};

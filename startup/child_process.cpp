@@ -1,88 +1,46 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include "platform.h"
 
 extern char** environ;
 
 namespace startup {
 
-static volatile sig_atomic_t g_child = 0;
+// The child that runs now, for the signal handlers.
+static volatile sig_atomic_t g_childPid = 0;
+static volatile sig_atomic_t g_childSession = 0;
 static volatile sig_atomic_t g_stopSignal = 0;
 
-// Keeps at most this much of a child's output: the end is what tells.
-constexpr size_t kOutputLimit = 256 * 1024;
-
 static void PassOn(int sig) {
-    g_stopSignal = sig;
-    if (g_child > 0) kill(static_cast<pid_t>(g_child), sig);
+    if (sig == SIGTERM || sig == SIGHUP) g_stopSignal = sig;
+    pid_t pid = static_cast<pid_t>(g_childPid);
+    if (pid > 0) kill(g_childSession ? -pid : pid, sig);
 }
 
-namespace {
+void HandleStopSignals() {
+    struct sigaction pass {};
+    pass.sa_handler = PassOn;
+    sigemptyset(&pass.sa_mask);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &pass, nullptr);
+}
 
-// The signal handling of one child's lifetime.
-class SignalGuard {
-   public:
-    SignalGuard() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &oldInt_);
-        sigaction(SIGQUIT, &ignore, &oldQuit_);
-        struct sigaction pass {};
-        pass.sa_handler = PassOn;
-        sigemptyset(&pass.sa_mask);
-        sigaction(SIGTERM, &pass, &oldTerm_);
-        sigaction(SIGHUP, &pass, &oldHup_);
-    }
-    ~SignalGuard() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGQUIT, &oldQuit_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-        sigaction(SIGHUP, &oldHup_, nullptr);
-    }
-    SignalGuard(const SignalGuard&) = delete;
-    SignalGuard& operator=(const SignalGuard&) = delete;
-
-    // In the child, before exec: what we were started with, except that our
-    // own handlers go back to the default. Async-signal-safe.
-    void RestoreInChild() const {
-        RestoreOne(SIGINT, oldInt_);
-        RestoreOne(SIGQUIT, oldQuit_);
-        RestoreOne(SIGTERM, oldTerm_);
-        RestoreOne(SIGHUP, oldHup_);
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(SIGPIPE, &dfl, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-    }
-
-   private:
-    static void RestoreOne(int sig, const struct sigaction& old) {
-        struct sigaction act {};
-        act.sa_handler = old.sa_handler == SIG_IGN ? SIG_IGN : SIG_DFL;
-        sigemptyset(&act.sa_mask);
-        sigaction(sig, &act, nullptr);
-    }
-
-    struct sigaction oldInt_ {};
-    struct sigaction oldQuit_ {};
-    struct sigaction oldTerm_ {};
-    struct sigaction oldHup_ {};
-};
-
-}  // namespace
+int StopRequest() {
+    return g_stopSignal;
+}
 
 static std::string EnvName(const std::string& entry) {
     return entry.substr(0, entry.find('='));
@@ -119,17 +77,6 @@ static bool IsExecutableFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-static void WriteAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
 std::string FindOnPath(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return "";
     const char* path = std::getenv("PATH");
@@ -152,112 +99,126 @@ std::string SignalName(int sig) {
     return abbrev ? std::string("SIG") + abbrev : std::string("SIG?");
 }
 
-int StopRequest() {
-    return g_stopSignal;
-}
-
-ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
-    ChildResult result;
+Child StartChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+    Child child;
     if (argv.empty()) {
-        result.error = "no program";
-        return result;
+        child.error = "no program";
+        return child;
     }
     std::string program = argv[0];
     if (program.find('/') == std::string::npos) {
         program = FindOnPath(program);
         if (program.empty()) {
-            result.error = "not found";
-            return result;
+            child.error = "not found";
+            return child;
         }
     }
-
-    // Everything the child needs is made before the fork: after it, the
-    // child only calls async-signal-safe functions.
     std::vector<std::string> args = argv;
     std::vector<char*> argp = Pointers(args);
     std::vector<std::string> env = ChildEnvironment(options);
     std::vector<char*> envp = Pointers(env);
-    const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
 
-    int report[2];  // the child's errno when exec fails; closed by exec
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    int output[2] = {-1, -1};
-    if (options.captureOutput && pipe2(output, O_CLOEXEC) != 0) {
-        result.error = std::strerror(errno);
-        close(report[0]);
-        close(report[1]);
-        return result;
-    }
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (!options.terminal.empty()) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attr, flags);
 
-    SignalGuard guard;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        guard.RestoreInChild();
-        int err = 0;
-        if (directory && chdir(directory) != 0) err = errno;
-        if (!err && options.captureOutput) {
-            if (dup2(output[1], 1) < 0 || dup2(output[1], 2) < 0) err = errno;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!options.directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
+    }
+    if (!options.terminal.empty()) {
+        // Opened by the leader of a new session, the terminal becomes its
+        // controlling terminal: Ctrl+C and hang-ups reach the program.
+        posix_spawn_file_actions_addopen(&actions, 0, options.terminal.c_str(), O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&actions, 0, 1);
+        posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (options.output >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, options.output, 1);
+            posix_spawn_file_actions_adddup2(&actions, options.output, 2);
         }
-        if (!err) {
-            execve(program.c_str(), argp.data(), envp.data());
-            err = errno;
-        }
-        WriteAll(report[1], &err, sizeof err);
-        _exit(127);
     }
-    close(report[1]);
-    if (options.captureOutput) close(output[1]);
-    if (pid < 0) {
-        result.error = std::strerror(errno);
-        close(report[0]);
-        if (options.captureOutput) close(output[0]);
-        return result;
+    pid_t pid = -1;
+    int err = posix_spawn(&pid, program.c_str(), &actions, &attr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (err != 0) {
+        child.error = err == ENOENT ? "not found" : std::strerror(err);
+        return child;
     }
-    g_child = pid;
-    if (g_stopSignal) kill(pid, g_stopSignal);
+    child.pid = pid;
+    child.session = !options.terminal.empty();
+    child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    g_childSession = child.session;
+    g_childPid = pid;
+    if (g_stopSignal) SignalChild(child, g_stopSignal);
+    return child;
+}
 
-    int childErr = 0;
-    ssize_t got;
-    do {
-        got = read(report[0], &childErr, sizeof childErr);
-    } while (got < 0 && errno == EINTR);
-    close(report[0]);
-
-    if (options.captureOutput) {
-        char buffer[4096];
-        for (;;) {
-            ssize_t n = read(output[0], buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            result.output.append(buffer, static_cast<size_t>(n));
-            if (result.output.size() > kOutputLimit) {
-                result.output.erase(0, result.output.size() - kOutputLimit);
-            }
-        }
-        close(output[0]);
-    }
-
+bool ChildEnded(Child& child, ChildResult& result, bool wait) {
+    if (child.pid <= 0) return true;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    g_child = 0;
-
-    if (got == static_cast<ssize_t>(sizeof childErr)) {
-        result.error = std::strerror(childErr);
-        return result;
-    }
+    pid_t got;
+    do {
+        got = waitpid(child.pid, &status, wait ? 0 : WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    if (got == 0) return false;
     result.started = true;
-    if (WIFSIGNALED(status)) {
+    if (got > 0 && WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
-    } else if (WIFEXITED(status)) {
+    } else if (got > 0 && WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     }
-    return result;
+    if (child.pidfd >= 0) {
+        pc::UnwatchDescriptor(child.pidfd);
+        close(child.pidfd);
+    }
+    if (g_childPid == child.pid) g_childPid = 0;
+    child.pid = -1;
+    child.pidfd = -1;
+    return true;
+}
+
+void SignalChild(const Child& child, int sig) {
+    if (child.pid > 0) kill(child.session ? -child.pid : child.pid, sig);
+}
+
+bool WaitChild(Child& child, double seconds, ChildResult& result) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (ChildEnded(child, result)) return true;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        double spent =
+            static_cast<double>(now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9;
+        if (spent >= seconds) return false;
+        if (child.pidfd >= 0) {
+            pollfd p{child.pidfd, POLLIN, 0};
+            poll(&p, 1, static_cast<int>((seconds - spent) * 1000) + 1);
+        } else {
+            timespec step{0, 10'000'000};
+            nanosleep(&step, nullptr);
+        }
+    }
+}
+
+void StopChild(Child& child, int sig, double graceSeconds, ChildResult& result) {
+    if (child.pid <= 0) return;
+    SignalChild(child, sig);
+    if (WaitChild(child, graceSeconds, result)) return;
+    SignalChild(child, SIGKILL);
+    ChildEnded(child, result, true);
 }
 
 }  // namespace startup

@@ -1,6 +1,8 @@
-// Starting a program and waiting for it, the way every child of the
-// start-up program runs: in the foreground, sharing the terminal.
+// Starting the programs of a boot cycle: the shell, the programs of RUN.BAT,
+// DOSBox. One runs at a time; signals that ask us to stop are passed on to it.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -11,24 +13,46 @@ struct ChildOptions {
     std::string directory;            // working directory; empty keeps ours
     std::vector<std::string> setEnv;  // "NAME=value" entries over our environment
     std::vector<std::string> unsetEnv;
-    bool captureOutput = false;  // stdout and stderr go to ChildResult::output
+    // A terminal device: the child leads a session of its own with it as
+    // its controlling terminal and its standard input, output and error.
+    std::string terminal;
+    // Without a terminal: standard output and error go here (-1 keeps
+    // ours), and standard input is /dev/null.
+    int output = -1;
+};
+
+// A started child. pidfd becomes readable when it has ended.
+struct Child {
+    pid_t pid = -1;
+    int pidfd = -1;
+    bool session = false;  // it leads a session (and process group) of its own
+    std::string error;     // why it could not be started; pid is -1 then
 };
 
 struct ChildResult {
     bool started = false;  // false: the program could not be started (see error)
     int exitCode = 0;      // when it ended normally
     int signal = 0;        // above 0: it was killed by this signal
-    std::string output;    // what it wrote, with captureOutput
     std::string error;     // why it could not be started
 };
 
-// Runs argv[0] (a path, or a name looked up on PATH) with argv and waits for
-// it. While it runs, interrupts from the terminal (SIGINT, SIGQUIT) are left
-// to the child alone, and SIGTERM and SIGHUP sent to us are passed on to it.
-ChildResult RunChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
+// Starts argv[0] (a path, or a name looked up on PATH) without waiting.
+Child StartChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
+// True once the child has ended, with how in result; it is then reaped
+// and its pidfd closed. With wait, blocks until then.
+bool ChildEnded(Child& child, ChildResult& result, bool wait = false);
+// Waits up to seconds for the child to end; true when it has (see ChildEnded).
+bool WaitChild(Child& child, double seconds, ChildResult& result);
+// Sends a signal to the child (to its whole session when it leads one).
+void SignalChild(const Child& child, int sig);
+// Ends the child: sig first, then, if it is still there after the grace
+// period, SIGKILL.
+void StopChild(Child& child, int sig, double graceSeconds, ChildResult& result);
 
-// The signal (SIGTERM or SIGHUP) that asked us to stop while a child ran;
-// 0 when none has.
+// From now on SIGTERM and SIGHUP end the cycle after the running child,
+// which they are passed on to; SIGINT and SIGQUIT only go on to the child.
+void HandleStopSignals();
+// The signal (SIGTERM or SIGHUP) that asked us to stop; 0 when none has.
 int StopRequest();
 
 // The full name of a program on PATH, or "" when there is none.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "console.h"
+#include "platform.h"
 #include "text.h"
 
 namespace startup {
@@ -110,7 +112,7 @@ static std::vector<std::string> Commands() {
 }
 
 // The lines of DOSBox's output that tell what went wrong.
-static std::string FailureOf(const ChildResult& r) {
+static std::string FailureOf(const ConsoleRun& r) {
     if (!r.started) return "cannot start dosbox: " + r.error;
     if (r.signal) return "dosbox was killed by signal " + std::to_string(r.signal);
     std::string lines;
@@ -130,10 +132,10 @@ static std::string FailureOf(const ChildResult& r) {
     return lines;
 }
 
-void RunBatchInDosbox(const std::string& hostFile) {
+void RunBatchInDosbox(const std::string& hostFile, Console& console) {
     ScratchDir scratch;
     if (scratch.Path().empty()) {
-        std::fprintf(stderr, "nelvo: cannot make a scratch directory for DOSBox\n");
+        console.Write("nelvo: cannot make a scratch directory for DOSBox\n");
         return;
     }
     std::string config = scratch.Path() + "/dosbox.conf";
@@ -148,30 +150,50 @@ void RunBatchInDosbox(const std::string& hostFile) {
         argv.push_back(command);
     }
 
-    ChildOptions options;
-    options.captureOutput = true;
+    ConsoleOptions options;
+    options.capture = true;
     options.setEnv = {"HOME=" + home, "SDL_AUDIODRIVER=dummy"};
-    bool headless = Env("DISPLAY").empty();
-    if (Env("SDL_VIDEODRIVER").empty()) {
-        // Without a display there is no window; with one, ask for X11 by
-        // name, or SDL falls back to drawing on the terminal when the
-        // display cannot be opened.
-        options.setEnv.push_back(headless ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER=x11");
-    }
-    if (headless && HasPause(hostFile)) {
-        std::fprintf(stderr,
-                     "nelvo: DOSBox has no window here, so nobody can answer the PAUSE in "
-                     "RUN.BAT; press Ctrl+C to go on\n");
+    // DOSBox is an SDL 1.2 program: given the id of an X window, it draws
+    // into it, so it appears in Nelvo's own window.
+    std::string window = pc::WindowId();
+    bool ownWindow = !Env("SDL_VIDEODRIVER").empty();
+    if (!ownWindow) {
+        if (!window.empty()) {
+            options.setEnv.push_back("SDL_VIDEODRIVER=x11");
+            options.setEnv.push_back("SDL_WINDOWID=" + window);
+        } else if (Env("DISPLAY").empty()) {
+            options.setEnv.push_back("SDL_VIDEODRIVER=dummy");
+            options.stopKey = "\x1b";
+            console.Write("DOSBox runs without a window here. Press Esc to stop it.\n");
+            if (HasPause(hostFile)) {
+                console.Write("Nobody can answer the PAUSE in RUN.BAT there.\n");
+            }
+        } else {
+            // A display, but this window cannot be lent: DOSBox opens its own.
+            options.setEnv.push_back("SDL_VIDEODRIVER=x11");
+            console.Write("DOSBox runs in a window of its own; Nelvo comes back when it ends.\n");
+        }
     }
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        ChildResult r = RunChild(argv, options);
+        bool lent = !ownWindow && !window.empty();
+        if (lent) pc::LendWindow(true);
+        ConsoleRun r = console.Run(argv, options);
+        if (lent) {
+            pc::SetWindowTitle("Nelvo");
+            pc::LendWindow(false);
+        }
         std::string failure = FailureOf(r);
         if (failure.empty()) return;
+        console.Write("nelvo: DOSBox failed: " + failure + "\n");
         std::fprintf(stderr, "nelvo: DOSBox failed: %s\n", failure.c_str());
         if (!r.started || StopRequest()) break;  // a missing dosbox stays missing
-        if (attempt == 1) std::fprintf(stderr, "nelvo: trying DOSBox once more\n");
+        if (attempt == 1) {
+            console.Write("nelvo: trying DOSBox once more\n");
+            std::fprintf(stderr, "nelvo: trying DOSBox once more\n");
+        }
     }
+    console.Write("nelvo: RUN.BAT did not run; back to Nelvo\n");
     std::fprintf(stderr, "nelvo: RUN.BAT did not run; back to Nelvo\n");
 }
 

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "child_process.h"
+#include "console.h"
 #include "platform.h"
 #include "text.h"
 
@@ -17,10 +17,28 @@ namespace startup {
 // percent signs are not among them: DOS command lines are full of both.
 constexpr const char* kShellSyntax = "|&;<>()$`\"'*?[]~";
 
+// The words the POSIX shell knows without a program for them.
+constexpr const char* kShellWords[] = {
+    ".",     ":",     "alias", "bg",     "break", "case", "cd",       "command", "continue",
+    "eval",  "exec",  "exit",  "export", "false", "fg",   "for",      "getopts", "hash",
+    "if",    "jobs",  "kill",  "local",  "pwd",   "read", "readonly", "return",  "set",
+    "shift", "test",  "times", "trap",   "true",  "type", "ulimit",   "umask",   "unalias",
+    "unset", "until", "wait",  "while",  "{",     "!",    "[",        "echo",    "printf",
+};
+
+// /bin/sh's exit codes for a command it could not find (127) or run (126).
+constexpr int kShellNotRun = 126;
+constexpr int kShellNotFound = 127;
+
 static bool IsExecutableFile(const std::string& path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            access(path.c_str(), X_OK) == 0;
+}
+
+static bool IsFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The last part of a DOS or host name: COMMAND.COM for C:\DOS\COMMAND.COM.
@@ -34,14 +52,24 @@ static bool IsCommandInterpreter(const std::string& word) {
     return EqualNoCase(name, "COMMAND") || EqualNoCase(name, "COMMAND.COM");
 }
 
+static bool IsShellWord(const std::string& word) {
+    if (word.find('=') != std::string::npos) return true;  // NAME=value before a command
+    for (const char* w : kShellWords) {
+        if (Lower(word) == w) return true;
+    }
+    return false;
+}
+
 // The host program a command word names, or "". onPath tells whether PATH
-// found it under exactly that name, so that /bin/sh would find it too.
+// found it under exactly that name, so that /bin/sh would find it too. A file
+// named by its path (DOS or host) counts even when it cannot be run: trying
+// gives the system's reason.
 static std::string ResolveProgram(const std::string& word, const std::string& hostDir,
                                   bool& onPath) {
     onPath = false;
     if (word.find('/') != std::string::npos) {
         std::string path = word[0] == '/' ? word : hostDir + "/" + word;
-        return IsExecutableFile(path) ? path : "";
+        return IsFile(path) ? path : "";
     }
     // A DOS name from the current directory; as DOS does, a name without
     // an extension may also mean NAME.COM or NAME.EXE.
@@ -54,6 +82,10 @@ static std::string ResolveProgram(const std::string& word, const std::string& ho
         std::string host = pc::HostPath(name);
         if (IsExecutableFile(host)) return host;
     }
+    for (const std::string& name : names) {
+        std::string host = pc::HostPath(name);
+        if (IsFile(host)) return host;
+    }
     if (word.find_first_of("\\:") != std::string::npos) return "";
     std::string found = FindOnPath(word);
     if (!found.empty()) {
@@ -65,30 +97,48 @@ static std::string ResolveProgram(const std::string& word, const std::string& ho
     return "";
 }
 
-static void Run(const std::vector<std::string>& argv, const std::string& hostDir) {
-    ChildOptions options;
+// Why a program does not run, in the console: "NAME: not found".
+static void SayNotRun(Console& console, const std::string& name, const std::string& why) {
+    console.Write(name + ": " + why + "\n");
+}
+
+static bool Run(const std::vector<std::string>& argv, const std::string& shownName,
+                const std::string& hostDir, Console& console, bool announce = true) {
+    ConsoleOptions options;
     options.directory = hostDir;
-    ChildResult r = RunChild(argv, options);
-    if (!r.started) {
-        std::fprintf(stderr, "nelvo: cannot run %s: %s\n", argv[0].c_str(), r.error.c_str());
+    if (announce) {
+        options.announce = "Running " + shownName + "; Nelvo comes back when it ends.\n";
     }
+    ConsoleRun r = console.Run(argv, options);
+    if (!r.started) {
+        SayNotRun(console, shownName, r.error);
+        return false;
+    }
+    return true;
 }
 
-static void RunShellLine(const std::string& line, const std::string& hostDir) {
-    Run({"/bin/sh", "-c", line}, hostDir);
+static bool RunShellLine(const std::string& line, const std::string& hostDir, Console& console) {
+    ConsoleOptions options;
+    options.directory = hostDir;
+    ConsoleRun r = console.Run({"/bin/sh", "-c", line}, options);
+    if (!r.started) {
+        SayNotRun(console, "/bin/sh", r.error);
+        return false;
+    }
+    return r.signal == 0 && r.exitCode != kShellNotFound && r.exitCode != kShellNotRun;
 }
 
-static void RunInteractiveShell(const std::string& hostDir) {
+static bool RunInteractiveShell(const std::string& hostDir, Console& console) {
     const char* shell = std::getenv("SHELL");
     std::string program = shell && *shell ? shell : "/bin/sh";
-    std::printf("Type exit to return to Nelvo.\n");
-    Run({program}, hostDir);
+    console.Write("Type exit to return to Nelvo.\n");
+    return Run({program}, program, hostDir, console, false);
 }
 
-void RunHostCommand(const std::string& line, const std::string& hostDir) {
+bool RunHostCommand(const std::string& line, const std::string& hostDir, Console& console) {
     std::string command = Trim(line);
     std::vector<std::string> words = SplitBlanks(command);
-    if (words.empty()) return;
+    if (words.empty()) return true;
     size_t firstEnd = command.find_first_of(" \t");
     std::string rest = firstEnd == std::string::npos ? "" : command.substr(firstEnd);
 
@@ -97,25 +147,25 @@ void RunHostCommand(const std::string& line, const std::string& hostDir) {
         // until the user types exit.
         if (words.size() > 1 && EqualNoCase(words[1], "/C")) {
             std::string tail = Trim(rest);
-            RunHostCommand(Trim(tail.substr(2)), hostDir);
-        } else {
-            RunInteractiveShell(hostDir);
+            return RunHostCommand(Trim(tail.substr(2)), hostDir, console);
         }
-        return;
+        return RunInteractiveShell(hostDir, console);
     }
 
     bool onPath = false;
     std::string program = ResolveProgram(words[0], hostDir, onPath);
     bool shellSyntax = command.find_first_of(kShellSyntax) != std::string::npos;
     if (!program.empty() && !shellSyntax) {
+        std::string shown = words[0];
         words[0] = program;
-        Run(words, hostDir);
-    } else if (!program.empty()) {
-        RunShellLine(onPath ? command : ShellQuote(program) + rest, hostDir);
-    } else {
-        std::fprintf(stderr, "nelvo: passing '%s' to /bin/sh\n", command.c_str());
-        RunShellLine(command, hostDir);
+        return Run(words, shown, hostDir, console);
     }
+    if (!program.empty()) {
+        return RunShellLine(onPath ? command : ShellQuote(program) + rest, hostDir, console);
+    }
+    if (shellSyntax || IsShellWord(words[0])) return RunShellLine(command, hostDir, console);
+    SayNotRun(console, words[0], "not found");
+    return false;
 }
 
 }  // namespace startup

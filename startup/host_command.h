@@ -5,11 +5,17 @@
 
 namespace startup {
 
-// Runs line in hostDir, the host directory of the DOS current directory.
-// COMMAND.COM opens the user's interactive shell; a first word that names a
-// host program (through the DOS namespace from the current directory, or on
-// PATH) runs it with the other words as its arguments; anything else is a
-// job for /bin/sh. What the command returns is not kept, as in DOS.
-void RunHostCommand(const std::string& line, const std::string& hostDir);
+class Console;
+
+// Runs line in hostDir, the host directory of the DOS current directory, on
+// the console. COMMAND.COM opens the user's interactive shell; a first word
+// that names a host program (through the DOS namespace from the current
+// directory, or on PATH) runs it with the other words as its arguments;
+// a line with shell syntax, or one that starts with a word of the POSIX
+// shell, is a job for /bin/sh. A program that cannot be started is named in
+// the console with the reason. Returns false then (also when /bin/sh could
+// not find or run the program); what a program returns is not kept, as in
+// DOS.
+bool RunHostCommand(const std::string& line, const std::string& hostDir, Console& console);
 
 }  // namespace startup

@@ -1,27 +1,16 @@
 #include "host_runner.h"
 
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "console.h"
 #include "host_command.h"
 #include "platform.h"
 #include "text.h"
 
 namespace startup {
-
-static volatile sig_atomic_t g_pauseSignal = 0;
-
-static void NoteSignal(int sig) {
-    g_pauseSignal = sig;
-}
 
 // The lines of a batch file: CR LF, a lone LF or a lone CR ends a line, and
 // Ctrl+Z ends the file, as COMMAND.COM reads it.
@@ -46,49 +35,11 @@ static std::vector<std::string> ReadLines(const std::string& hostFile, bool& ok)
     return lines;
 }
 
-// Takes whatever else one key press put in the input queue (the rest of
-// an escape sequence), so that it does not reach the next program.
-static void DrainKeys() {
-    pollfd p{0, POLLIN, 0};
-    char rest[64];
-    while (poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
-        if (read(0, rest, sizeof rest) <= 0) break;
-    }
-}
-
-// PAUSE: one key from the terminal, without echo and without waiting for
-// Enter; Ctrl+C is a key like any other here. Without a terminal there is
-// nobody to press one, and the batch file goes on at once.
-static void Pause() {
-    std::fputs("Press any key to continue . . .", stdout);
-    std::fflush(stdout);
-    termios saved{};
-    if (isatty(0) && tcgetattr(0, &saved) == 0) {
-        termios raw = saved;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-        raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        // A request to stop must not leave the terminal without echo.
-        struct sigaction note {};
-        note.sa_handler = NoteSignal;
-        sigemptyset(&note.sa_mask);
-        struct sigaction oldTerm {};
-        struct sigaction oldHup {};
-        sigaction(SIGTERM, &note, &oldTerm);
-        sigaction(SIGHUP, &note, &oldHup);
-        g_pauseSignal = 0;
-        if (tcsetattr(0, TCSANOW, &raw) == 0) {
-            char key = 0;
-            if (read(0, &key, 1) == 1) DrainKeys();
-            tcsetattr(0, TCSANOW, &saved);
-        }
-        sigaction(SIGTERM, &oldTerm, nullptr);
-        sigaction(SIGHUP, &oldHup, nullptr);
-        if (g_pauseSignal) raise(g_pauseSignal);
-    }
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+// PAUSE: one key from the window; Ctrl+C is a key like any other here.
+static void Pause(Console& console, const char* prompt) {
+    console.Write(prompt);
+    console.WaitKey();
+    console.Write("\n");
 }
 
 static bool IsWord(const std::string& upper, const char* word) {
@@ -112,43 +63,41 @@ static bool IsChangeDir(const std::string& upper, std::string& argument, const s
     return false;
 }
 
-static void ChangeDir(const std::string& argument) {
+static void ChangeDir(const std::string& argument, Console& console) {
     if (argument.empty()) {
-        std::printf("%s\n", pc::CurDir().c_str());
+        console.Write(pc::CurDir() + "\n");
         return;
     }
     if (argument.size() == 2 && argument[1] == ':') {
         // "CD D:" names the current directory of that drive.
         char here = pc::CurrentDrive();
         if (pc::ChDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(argument[0]))))) {
-            std::printf("%s\n", pc::CurDir().c_str());
+            console.Write(pc::CurDir() + "\n");
             pc::ChDrive(here);
         } else {
-            std::fprintf(stderr, "Invalid drive specification\n");
+            console.Write("Invalid drive specification\n");
         }
         return;
     }
-    if (!pc::ChDir(argument)) std::fprintf(stderr, "Invalid directory\n");
+    if (!pc::ChDir(argument)) console.Write("Invalid directory\n");
 }
 
-void RunBatchOnHost(const std::string& hostFile) {
+void RunBatchOnHost(const std::string& hostFile, Console& console) {
     bool readable = false;
     std::vector<std::string> lines = ReadLines(hostFile, readable);
     if (!readable) {
-        std::fprintf(stderr, "nelvo: cannot read %s\n", hostFile.c_str());
+        console.Write("nelvo: cannot read " + hostFile + "\n");
         return;
     }
     bool echo = true;
+    bool unseenFailure = false;  // a program did not start, and no PAUSE came since
     for (const std::string& raw : lines) {
         std::string line = Trim(raw);
         bool quiet = !line.empty() && line[0] == '@';
         if (quiet) line = Trim(line.substr(1));
         if (line.empty() || line[0] == ':') continue;  // blank lines and labels
         std::string upper = Upper(line);
-        if (echo && !quiet) {
-            std::printf("%s>%s\n", pc::CurDir().c_str(), line.c_str());
-            std::fflush(stdout);
-        }
+        if (echo && !quiet) console.Write(pc::CurDir() + ">" + line + "\n");
 
         std::vector<std::string> words = SplitBlanks(upper);
         std::string argument;
@@ -159,16 +108,18 @@ void RunBatchOnHost(const std::string& hostFile) {
             echo = words[1] == "ON";
         } else if (line.size() == 2 && std::isalpha(static_cast<unsigned char>(line[0])) &&
                    line[1] == ':') {
-            if (!pc::ChDrive(upper[0])) std::fprintf(stderr, "Invalid drive specification\n");
+            if (!pc::ChDrive(upper[0])) console.Write("Invalid drive specification\n");
         } else if (IsChangeDir(upper, argument, line)) {
-            ChangeDir(argument);
+            ChangeDir(argument, console);
         } else if (words[0] == "PAUSE") {
-            Pause();
+            Pause(console, "Press any key to continue . . .");
+            unseenFailure = false;
         } else {
             std::string dir = pc::HostPath(pc::CurDir());
-            RunHostCommand(line, dir.empty() ? "." : dir);
+            if (!RunHostCommand(line, dir.empty() ? "." : dir, console)) unseenFailure = true;
         }
     }
+    if (unseenFailure) Pause(console, "Press any key to return to Nelvo . . .");
 }
 
 }  // namespace startup

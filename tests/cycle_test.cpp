@@ -36,6 +36,8 @@ TEST(Cycle, RunsACommandAndComesBackToTheSameDesktop) {
                               "key Backspace\nkey Backspace\nkey Backspace\n"
                               "type echo made > made.txt\n"
                               "key Enter\nkey Enter\n"
+                              // The console waits at the PAUSE for a key.
+                              "wait 1\ntext console.txt\nkey Enter\n"
                               // The shell is back: the same picture, then leave.
                               "wait 2\nshot after.png\n"
                               "key e\nwait 1\nkey y\n");
@@ -43,6 +45,8 @@ TEST(Cycle, RunsACommandAndComesBackToTheSameDesktop) {
     EXPECT_EQ(test::ReadFile(dir / "c/NELVO/made.txt"), "made\n") << "the command ran";
     std::string run = test::ReadFile(dir / "c/NELVO/DATA/TEMP/RUN.BAT");
     EXPECT_EQ(run, "@ECHO OFF\r\necho made > made.txt\r\nPAUSE\r\nC:\r\nCD C:\\NELVO\r\n");
+    EXPECT_EQ(test::ReadFile(dir / "console.txt").substr(0, 32),
+              "Press any key to continue . . .\n");
     test::Image before, after;
     ASSERT_TRUE(test::ReadPng(dir / "before.png", before));
     ASSERT_TRUE(test::ReadPng(dir / "after.png", after));

@@ -193,11 +193,18 @@ class StartupTest : public ::testing::Test {
                 {"NELVO_TEST_BAT", (base_ / "batch.bat").string()}};
     }
 
-    // The boot cycle on root_ with the stand-in shell and this RUN.BAT.
+    // The boot cycle on root_ with the stand-in shell and this RUN.BAT,
+    // headless; a script, when given, drives the console.
     Outcome Cycle(const std::vector<std::string>& batch, std::map<std::string, std::string> env,
-                  const std::vector<std::string>& options = {}, Input input = Input::Null) {
+                  const std::vector<std::string>& options = {}, Input input = Input::Null,
+                  const std::string& script = "") {
         WriteFile(base_ / "batch.bat", Batch(batch));
         std::map<std::string, std::string> all = Env();
+        all["NELVO_VIDEO"] = "headless";
+        if (!script.empty()) {
+            WriteFile(base_ / "console.scr", script);
+            all["NELVO_SCRIPT"] = (base_ / "console.scr").string();
+        }
         for (const auto& [name, value] : env) all[name] = value;
         std::vector<std::string> args = {NELVO_STARTUP_EXE, "run",    "--root",
                                          root_.string(),    "--home", home_.string()};
@@ -267,9 +274,8 @@ TEST_F(StartupTest, SetupDefaultsToTheDataHome) {
 // The boot cycle
 
 TEST_F(StartupTest, CycleBootsRunsTheBatchFileAndRestarts) {
-    Outcome o = Cycle(
-        {"@ECHO OFF", "echo batch >> \"$NELVO_TEST_LOG\""},
-        {{"NELVO_SCRIPT", (base_ / "script.txt").string()}, {"NELVO_TEST_BAT_NAME", "run.bat"}});
+    Outcome o = Cycle({"@ECHO OFF", "echo batch >> \"$NELVO_TEST_LOG\""},
+                      {{"NELVO_TEST_BAT_NAME", "run.bat"}}, {}, Input::Null, "# no input\n");
     EXPECT_EQ(o.code, 1) << o.err;
     std::vector<std::string> log = Log();
     ASSERT_EQ(log.size(), 3u) << ReadFile(log_);
@@ -318,21 +324,36 @@ TEST_F(StartupTest, HostRunnerChangesDriveAndDirectory) {
     EXPECT_EQ(Log().size(), 2u);
 }
 
-TEST_F(StartupTest, HostRunnerPauseWithoutATerminalGoesOn) {
-    // Input that never comes: reading it would wait for ever.
-    Outcome o = Cycle({"@ECHO OFF", "PAUSE", "touch AFTER.TXT"}, {}, {}, Input::SilentPipe);
+TEST_F(StartupTest, HostRunnerShowsOutputAndPauseInTheConsole) {
+    // Input that never comes on standard input: the key is the window's.
+    Outcome o = Cycle({"@ECHO OFF", "echo before the pause", "PAUSE", "touch AFTER.TXT"}, {}, {},
+                      Input::SilentPipe, "wait 0.3\ntext pause.txt\nkey Enter\n");
     EXPECT_EQ(o.code, 1) << o.err;
-    EXPECT_NE(o.out.find("Press any key to continue . . ."), std::string::npos) << o.out;
-    EXPECT_TRUE(fs::exists(root_ / "NELVO" / "AFTER.TXT"));
+    std::vector<std::string> screen = Lines(ReadFile(base_ / "pause.txt"));
+    ASSERT_EQ(screen.size(), 25u);
+    EXPECT_EQ(screen[0], "before the pause");
+    EXPECT_EQ(screen[1], "Press any key to continue . . .");
+    EXPECT_TRUE(fs::exists(root_ / "NELVO" / "AFTER.TXT")) << "the batch file went on";
+    EXPECT_EQ(o.out.find("Press any key"), std::string::npos) << "not on the terminal";
 }
 
-TEST_F(StartupTest, HostRunnerPassesUnknownLinesToTheShell) {
-    Outcome o =
-        Cycle({"@ECHO OFF", "NOSUCHCOMMAND one two", "X=from_sh; echo $X > UNKNOWN.TXT"}, {});
+TEST_F(StartupTest, HostRunnerNamesWhatCannotRunAndWaitsForAKey) {
+    WriteFile(root_ / "NELVO" / "NOTAPROG.EXE", "MZ not a host program");
+    Outcome o = Cycle({"@ECHO OFF", "ICONEDIT.EXE one two", "NOTAPROG", "touch LATER.TXT"}, {}, {},
+                      Input::Null, "wait 0.3\ntext failed.txt\nkey Enter\n");
     EXPECT_EQ(o.code, 1) << o.err;
-    EXPECT_NE(o.err.find("nelvo: passing 'NOSUCHCOMMAND one two' to /bin/sh"), std::string::npos)
-        << o.err;
-    EXPECT_NE(o.err.find("NOSUCHCOMMAND: not found"), std::string::npos) << o.err;
+    std::vector<std::string> screen = Lines(ReadFile(base_ / "failed.txt"));
+    ASSERT_EQ(screen.size(), 25u);
+    EXPECT_EQ(screen[0], "ICONEDIT.EXE: not found");
+    EXPECT_EQ(screen[1], "NOTAPROG: Permission denied");
+    EXPECT_EQ(screen[2], "Press any key to return to Nelvo . . .");
+    EXPECT_TRUE(fs::exists(root_ / "NELVO" / "LATER.TXT"));
+    EXPECT_EQ(Log().size(), 2u) << "the shell came back after the key";
+}
+
+TEST_F(StartupTest, HostRunnerPassesShellLinesToTheShell) {
+    Outcome o = Cycle({"@ECHO OFF", "X=from_sh; echo $X > UNKNOWN.TXT", "export Y=1"}, {});
+    EXPECT_EQ(o.code, 1) << o.err;
     EXPECT_EQ(ReadFile(root_ / "NELVO" / "UNKNOWN.TXT"), "from_sh\n");
 }
 
@@ -351,11 +372,36 @@ TEST_F(StartupTest, HostRunnerRunsAProgramOfTheDosDirectory) {
 TEST_F(StartupTest, HostRunnerOpensTheUsersShellForCommandCom) {
     fs::create_directories(home_ / "Games");
     WriteFile(base_ / "user_shell.sh", "#!/bin/sh\npwd -P > \"$NELVO_TEST_LOG.shell\"\n", true);
-    Outcome o = Cycle({"@ECHO OFF", "D:", "CD \\GAMES", "C:\\DOS\\command.com"},
-                      {{"SHELL", (base_ / "user_shell.sh").string()}});
+    Outcome o = Cycle({"@ECHO OFF", "D:", "CD \\GAMES", "C:\\DOS\\command.com", "PAUSE"},
+                      {{"SHELL", (base_ / "user_shell.sh").string()}}, {}, Input::Null,
+                      "wait 0.3\ntext shell.txt\nkey Enter\n");
     EXPECT_EQ(o.code, 1) << o.err;
-    EXPECT_NE(o.out.find("Type exit to return to Nelvo."), std::string::npos) << o.out;
+    EXPECT_EQ(Lines(ReadFile(base_ / "shell.txt"))[0], "Type exit to return to Nelvo.");
     EXPECT_EQ(ReadFile(log_.string() + ".shell"), (home_ / "Games").string() + "\n");
+}
+
+TEST_F(StartupTest, TheConsoleIsATerminalOfEightyByTwentyFive) {
+    // What a program finds: a terminal, its size, Ctrl+C as an interrupt.
+    WriteFile(base_ / "probe.sh",
+              "#!/bin/sh\n"
+              "[ -t 0 ] && [ -t 1 ] && echo terminal\n"
+              "stty size\n"
+              "trap 'echo interrupted; exit 0' INT\n"
+              "echo ready\n"
+              "while :; do sleep 0.05; done\n",
+              true);
+    Outcome o = Cycle({"@ECHO OFF", (base_ / "probe.sh").string(), "PAUSE"}, {}, {}, Input::Null,
+                      "wait 0.5\nkey ctrl+c\nwait 0.5\ntext tty.txt\nkey Enter\n");
+    EXPECT_EQ(o.code, 1) << o.err;
+    std::vector<std::string> screen = Lines(ReadFile(base_ / "tty.txt"));
+    ASSERT_EQ(screen.size(), 25u);
+    EXPECT_EQ(screen[0], "terminal");
+    EXPECT_EQ(screen[1], "25 80");
+    // The terminal echoes ^C when the key comes, before or after "ready".
+    std::string rest = screen[2] + "|" + screen[3] + "|" + screen[4];
+    EXPECT_TRUE(rest == "ready|^Cinterrupted|Press any key to continue . . ." ||
+                rest == "^Cready|interrupted|Press any key to continue . . .")
+        << rest;
 }
 
 // ---------------------------------------------------------------------------
@@ -363,8 +409,9 @@ TEST_F(StartupTest, HostRunnerOpensTheUsersShellForCommandCom) {
 
 TEST_F(StartupTest, DosboxRunnerRunsTheBatchFile) {
     if (!OnPath("dosbox")) GTEST_SKIP() << "dosbox is not installed";
+    // The script holds the session open while DOSBox runs.
     Outcome o = Cycle({"@ECHO OFF", "ECHO hello > C:\\OUT.TXT", "C:", "CD \\NELVO"}, {},
-                      {"--runner", "dosbox"});
+                      {"--runner", "dosbox"}, Input::Null, "wait 60\n");
     EXPECT_EQ(o.code, 1) << o.err;
     // DOSBox drops the blank before ">".
     EXPECT_EQ(ReadFile(root_ / "OUT.TXT"), "hello\r\n") << o.err;
@@ -374,7 +421,7 @@ TEST_F(StartupTest, DosboxRunnerRunsTheBatchFile) {
 TEST_F(StartupTest, DosboxRunnerThatCannotStartLetsTheCycleGoOn) {
     if (!OnPath("dosbox")) GTEST_SKIP() << "dosbox is not installed";
     Outcome o = Cycle({"ECHO hello > C:\\OUT.TXT"}, {{"SDL_VIDEODRIVER", "no_such_driver"}},
-                      {"--runner", "dosbox"});
+                      {"--runner", "dosbox"}, Input::Null, "wait 60\n");
     EXPECT_EQ(o.code, 1) << o.err;
     EXPECT_NE(o.err.find("nelvo: DOSBox failed: Exit to error: Can't init SDL"), std::string::npos)
         << o.err;

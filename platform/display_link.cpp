@@ -1,0 +1,97 @@
+// The wire format of a guest's connection: messages and the shared screen.
+#include "display_link.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "backend.h"
+#include "machine.h"
+
+namespace pc::detail::link {
+
+namespace {
+
+void PutValue(uint8_t* bytes, size_t at, int32_t value) {
+    Put32(bytes, at, static_cast<uint32_t>(value));
+}
+
+int32_t GetValue(const uint8_t* bytes, size_t at) {
+    return static_cast<int32_t>(Get32(bytes, at));
+}
+
+}  // namespace
+
+bool Send(int socket, const Message& m) {
+    uint8_t bytes[kMessageBytes];
+    Put32(bytes, 0, m.type);
+    PutValue(bytes, 4, m.a);
+    PutValue(bytes, 8, m.b);
+    PutValue(bytes, 12, m.c);
+    for (;;) {
+        ssize_t n = send(socket, bytes, sizeof bytes, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        return n == static_cast<ssize_t>(sizeof bytes);
+    }
+}
+
+int Receive(int socket, Message& m) {
+    uint8_t bytes[kMessageBytes + 1];
+    ssize_t n;
+    do {
+        n = recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    if (n == 0) return -1;
+    if (n != static_cast<ssize_t>(kMessageBytes)) return -2;
+    m.type = Get32(bytes, 0);
+    m.a = GetValue(bytes, 4);
+    m.b = GetValue(bytes, 8);
+    m.c = GetValue(bytes, 12);
+    return 1;
+}
+
+void WriteFrame(uint8_t* screen) {
+    const VgaState& v = Vga();
+    const TextState& t = Text();
+    PointerState p = Pointer();
+    Put32(screen, kModeAt, v.graphics ? 1 : 0);
+    Put32(screen, kPointerXAt, static_cast<uint32_t>(p.x));
+    Put32(screen, kPointerYAt, static_cast<uint32_t>(p.y));
+    Put32(screen, kFlagsAt, (p.visible ? kPointerShown : 0) | (t.cursorShown ? kCursorShown : 0));
+    Put32(screen, kCursorRowAt, static_cast<uint32_t>(t.cursorRow));
+    Put32(screen, kCursorColAt, static_cast<uint32_t>(t.cursorCol));
+    std::memcpy(screen + kPlanesAt, v.planes, sizeof v.planes);
+    uint8_t* cell = screen + kTextAt;
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 80; ++col) {
+            *cell++ = t.chars[row][col];
+            *cell++ = t.attrs[row][col];
+        }
+    }
+}
+
+void ReadFrame(const uint8_t* screen) {
+    VgaState& v = Vga();
+    TextState& t = Text();
+    v.graphics = Get32(screen, kModeAt) == 1;
+    std::memcpy(v.planes, screen + kPlanesAt, sizeof v.planes);
+    ++v.changes;
+    const uint8_t* cell = screen + kTextAt;
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 80; ++col) {
+            t.chars[row][col] = *cell++;
+            t.attrs[row][col] = *cell++ & 0x7F;
+        }
+    }
+    uint32_t flags = Get32(screen, kFlagsAt);
+    t.cursorShown = flags & kCursorShown;
+    t.cursorRow = static_cast<int>(Get32(screen, kCursorRowAt) % 25);
+    t.cursorCol = static_cast<int>(Get32(screen, kCursorColAt) % 80);
+    ++t.changes;
+    ShowPointer(static_cast<int32_t>(Get32(screen, kPointerXAt)),
+                static_cast<int32_t>(Get32(screen, kPointerYAt)), flags & kPointerShown);
+}
+
+}  // namespace pc::detail::link

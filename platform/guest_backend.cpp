@@ -1,0 +1,206 @@
+// The back end of a guest: a program that shows its screen in another
+// process's display (NELVO_DISPLAY). Frames go into the shared screen, input
+// comes over the socket; see display_link.h.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "backend.h"
+#include "display_link.h"
+
+namespace pc::detail {
+
+namespace {
+
+double MonotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// "S,M": two descriptor numbers.
+bool ParseName(const std::string& name, int& socket, int& memory) {
+    char* end = nullptr;
+    long s = std::strtol(name.c_str(), &end, 10);
+    if (end == name.c_str() || *end != ',') return false;
+    const char* second = end + 1;
+    long m = std::strtol(second, &end, 10);
+    if (end == second || *end || s < 0 || m < 0 || s > 65535 || m > 65535) return false;
+    socket = static_cast<int>(s);
+    memory = static_cast<int>(m);
+    return true;
+}
+
+class GuestBackend final : public Backend {
+   public:
+    bool Open(const std::string& name, std::string& error) {
+        int socketFd = -1, memoryFd = -1;
+        if (!ParseName(name, socketFd, memoryFd)) {
+            error = "not two descriptor numbers";
+            return false;
+        }
+        int type = 0;
+        socklen_t size = sizeof type;
+        if (getsockopt(socketFd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 ||
+            type != SOCK_SEQPACKET) {
+            error = "descriptor " + std::to_string(socketFd) + " is not the display's socket";
+            return false;
+        }
+        struct stat st {};
+        if (fstat(memoryFd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_size < static_cast<off_t>(link::kScreenBytes)) {
+            error = "descriptor " + std::to_string(memoryFd) + " is not the display's screen";
+            return false;
+        }
+        void* mapped =
+            mmap(nullptr, link::kScreenBytes, PROT_READ | PROT_WRITE, MAP_SHARED, memoryFd, 0);
+        if (mapped == MAP_FAILED) {
+            error = std::string("the screen cannot be mapped: ") + std::strerror(errno);
+            return false;
+        }
+        screen_ = static_cast<uint8_t*>(mapped);
+        if (std::memcmp(screen_ + link::kMagicAt, link::kMagic, sizeof link::kMagic) != 0 ||
+            link::Get32(screen_, link::kFormatAt) != link::kFormat) {
+            munmap(screen_, link::kScreenBytes);
+            screen_ = nullptr;
+            error = "the screen is not in the format this program knows";
+            return false;
+        }
+        // The descriptors are this process's alone from here on.
+        fcntl(socketFd, F_SETFD, FD_CLOEXEC);
+        close(memoryFd);
+        socket_ = socketFd;
+        virtual_ = link::Get32(screen_, link::kHostFlagsAt) & link::kHostVirtualTime;
+        start_ = MonotonicSeconds();
+        return true;
+    }
+
+    const char* Name() const override { return "guest"; }
+
+    void Pump() override {
+        link::Message m;
+        while (!lost_) {
+            int got = link::Receive(socket_, m);
+            if (got == 0) return;
+            if (got < 0) return Lost();
+            switch (m.type) {
+                case link::kKey: {
+                    char bytes[2] = {static_cast<char>(m.b), static_cast<char>(m.c)};
+                    if (m.a == 1 || m.a == 2) HostKey(std::string(bytes, static_cast<size_t>(m.a)));
+                    break;
+                }
+                case link::kMove:
+                    HostMouseMove(m.a, m.b);
+                    break;
+                case link::kButtons:
+                    QueueHostButtons(m.a);
+                    break;
+                case link::kClose:
+                    HostCloseRequest();
+                    break;
+                case link::kShown:
+                    awaitingShown_ = false;
+                    break;
+                default:
+                    return Lost();
+            }
+        }
+    }
+
+    bool Present() override {
+        if (lost_) return true;
+        if (awaitingShown_) return false;
+        link::WriteFrame(screen_);
+        if (!link::Send(socket_, link::Message{link::kFrame, 0, 0, 0})) return false;
+        awaitingShown_ = true;
+        return true;
+    }
+
+    void Idle(double seconds, const std::vector<int>& fds) override {
+        if (virtual_ && fds.empty()) {
+            elapsed_ += seconds;
+            return;
+        }
+        std::vector<int> all = fds;
+        if (!lost_) all.push_back(socket_);
+        WaitReadable(all, seconds);
+        if (virtual_) elapsed_ += seconds;
+    }
+
+    double Elapsed() override { return virtual_ ? elapsed_ : MonotonicSeconds() - start_; }
+
+    void Advance(double seconds) override {
+        if (virtual_) elapsed_ += seconds;
+    }
+
+    void SleepUntil(double elapsed) override {
+        if (virtual_) {
+            if (elapsed > elapsed_) elapsed_ = elapsed;
+            return;
+        }
+        for (;;) {
+            double left = elapsed - Elapsed();
+            if (left <= 0) return;
+            Pump();
+            double step = left < 0.01 ? left : 0.01;
+            timespec ts{0, static_cast<long>(step * 1e9)};
+            nanosleep(&ts, nullptr);
+        }
+    }
+
+    void WarpPointer(int x, int y) override {
+        if (!lost_) link::Send(socket_, link::Message{link::kWarp, x, y, 0});
+    }
+
+    bool IsVirtualTime() const override { return virtual_; }
+
+    void Finish() override {
+        // The last picture is worth a short wait for the host to take the
+        // one before it.
+        double deadline = MonotonicSeconds() + 0.25;
+        while (!lost_ && awaitingShown_ && MonotonicSeconds() < deadline) {
+            WaitReadable({socket_}, deadline - MonotonicSeconds());
+            link::Message m;
+            int got = link::Receive(socket_, m);
+            if (got < 0) lost_ = true;
+            if (got == 1 && m.type == link::kShown) awaitingShown_ = false;
+        }
+        PresentIfChanged(true);
+    }
+
+   private:
+    void Lost() {
+        if (lost_) return;
+        lost_ = true;
+        std::fprintf(stderr, "%s: the display's connection was lost\n",
+                     program_invocation_short_name);
+        HostCloseRequest();
+    }
+
+    int socket_ = -1;
+    uint8_t* screen_ = nullptr;
+    bool virtual_ = false;
+    bool lost_ = false;
+    bool awaitingShown_ = false;
+    double start_ = 0;
+    double elapsed_ = 0;
+};
+
+}  // namespace
+
+Backend* OpenGuestBackend(const std::string& name, std::string& error) {
+    auto* backend = new GuestBackend();
+    if (backend->Open(name, error)) return backend;
+    delete backend;
+    return nullptr;
+}
+
+}  // namespace pc::detail

@@ -1,0 +1,161 @@
+// The host's side of a guest's connection: the display of this process
+// shows what the guest presents, and the guest gets the display's input.
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "backend.h"
+#include "display_link.h"
+#include "platform.h"
+
+namespace pc {
+
+namespace {
+
+struct GuestLink {
+    bool attached = false;
+    bool closeSent = false;  // the window was closed once already
+    int socket = -1;         // our end
+    int childSocket = -1;    // the guest's end, until it has started
+    int childMemory = -1;    // the guest's descriptor of the screen
+    uint8_t* screen = nullptr;
+};
+
+GuestLink g_guest;
+
+void CloseFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+bool Send(const detail::link::Message& m) {
+    if (!g_guest.attached) return false;
+    detail::link::Send(g_guest.socket, m);
+    return true;
+}
+
+}  // namespace
+
+std::string GuestConnect(std::string& error) {
+    namespace link = detail::link;
+    GuestEnd();
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+        error = std::string("no socket pair: ") + std::strerror(errno);
+        return std::string();
+    }
+    int memory = memfd_create("nelvo-screen", MFD_CLOEXEC);
+    void* mapped = MAP_FAILED;
+    if (memory >= 0 && ftruncate(memory, static_cast<off_t>(link::kScreenBytes)) == 0) {
+        mapped = mmap(nullptr, link::kScreenBytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
+    }
+    // The guest's copies: without close-on-exec, so that it inherits them.
+    int childMemory = memory >= 0 ? dup(memory) : -1;
+    if (mapped == MAP_FAILED || childMemory < 0) {
+        error = std::string("no shared screen: ") + std::strerror(errno);
+        close(pair[0]);
+        close(pair[1]);
+        if (memory >= 0) close(memory);
+        if (childMemory >= 0) close(childMemory);
+        if (mapped != MAP_FAILED) munmap(mapped, link::kScreenBytes);
+        return std::string();
+    }
+    close(memory);  // the mapping and the guest's descriptor keep it
+    int childSocket = dup(pair[1]);
+    close(pair[1]);
+
+    auto* screen = static_cast<uint8_t*>(mapped);
+    std::memcpy(screen + link::kMagicAt, link::kMagic, sizeof link::kMagic);
+    link::Put32(screen, link::kFormatAt, link::kFormat);
+    link::Put32(screen, link::kHostFlagsAt,
+                detail::CurrentBackend().IsVirtualTime() ? link::kHostVirtualTime : 0);
+
+    g_guest.attached = true;
+    g_guest.socket = pair[0];
+    g_guest.childSocket = childSocket;
+    g_guest.childMemory = childMemory;
+    g_guest.screen = screen;
+    // The guest takes the input script up where this program leaves it.
+    detail::ScriptSave();
+    return std::string(link::kEnvironmentName) + "=" + std::to_string(childSocket) + "," +
+           std::to_string(childMemory);
+}
+
+void GuestStarted() {
+    CloseFd(g_guest.childSocket);
+    CloseFd(g_guest.childMemory);
+}
+
+GuestState ServeGuest(double seconds, std::string& error) {
+    namespace link = detail::link;
+    if (!g_guest.attached) return GuestState::Closed;
+    detail::Backend& b = detail::CurrentBackend();
+    std::vector<int> fds = detail::WatchedDescriptors();
+    fds.push_back(g_guest.socket);
+    b.Idle(seconds, fds);
+    b.Pump();
+    for (;;) {
+        link::Message m;
+        int got = link::Receive(g_guest.socket, m);
+        if (got == 0) return GuestState::Running;
+        if (got == -1) return GuestState::Closed;
+        if (got == -2) {
+            error = "a message of the wrong length";
+            return GuestState::Broken;
+        }
+        switch (m.type) {
+            case link::kFrame:
+                link::ReadFrame(g_guest.screen);
+                link::Send(g_guest.socket, link::Message{link::kShown, 0, 0, 0});
+                detail::PresentIfChanged(true);
+                break;
+            case link::kWarp:
+                b.WarpPointer(m.a, m.b);
+                break;
+            default:
+                error = "a message of unknown type " + std::to_string(m.type);
+                return GuestState::Broken;
+        }
+    }
+}
+
+void GuestEnd() {
+    if (!g_guest.attached) return;
+    GuestStarted();
+    CloseFd(g_guest.socket);
+    munmap(g_guest.screen, detail::link::kScreenBytes);
+    g_guest = GuestLink{};
+    detail::PointerState p = detail::Pointer();
+    detail::ShowPointer(p.x, p.y, false);
+    detail::ScriptResume();
+}
+
+namespace detail {
+
+bool GuestKey(const std::string& key) {
+    if (key.empty() || key.size() > 2) return g_guest.attached;
+    return Send(link::Message{link::kKey, static_cast<int32_t>(key.size()),
+                              static_cast<uint8_t>(key[0]),
+                              key.size() > 1 ? static_cast<uint8_t>(key[1]) : 0});
+}
+
+bool GuestMouseMove(int x, int y) {
+    return Send(link::Message{link::kMove, x, y, 0});
+}
+
+bool GuestMouseButtons(int buttons) {
+    return Send(link::Message{link::kButtons, buttons, 0, 0});
+}
+
+bool GuestCloseRequest() {
+    // A second close is for this program: the guest did not end at the first.
+    if (!g_guest.attached || g_guest.closeSent) return false;
+    g_guest.closeSent = true;
+    return Send(link::Message{link::kClose, 0, 0, 0});
+}
+
+}  // namespace detail
+
+}  // namespace pc

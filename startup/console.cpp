@@ -1,0 +1,224 @@
+#include "console.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform.h"
+
+namespace startup {
+
+namespace {
+
+// Keeps at most this much of a captured program's output: the end is what
+// tells.
+constexpr size_t kOutputLimit = 256 * 1024;
+// Output is read in pieces of this size, and at most this much of it between
+// two looks at the keyboard, so a flood of output never holds up the window.
+constexpr size_t kReadPiece = 64 * 1024;
+constexpr size_t kReadPerPoll = 1024 * 1024;
+constexpr double kAnnounceAfter = 1.0;
+
+Console* g_console = nullptr;
+
+double Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+void SetNonBlocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+}  // namespace
+
+Console* SessionConsole() {
+    return g_console;
+}
+
+void SetSessionConsole(Console* console) {
+    g_console = console;
+}
+
+Console::~Console() {
+    HangUp();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+}
+
+bool Console::Open(std::string& error) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128];
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+        ptsname_r(master_, name, sizeof name) != 0) {
+        error = std::string("no pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    slaveName_ = name;
+    slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) {
+        error = std::string("cannot open ") + name + ": " + std::strerror(errno);
+        return false;
+    }
+    winsize size{};
+    size.ws_row = kConsoleRows;
+    size.ws_col = kConsoleCols;
+    size.ws_xpixel = 640;
+    size.ws_ypixel = 400;
+    ioctl(master_, TIOCSWINSZ, &size);
+    SetNonBlocking(master_);
+    return true;
+}
+
+void Console::Show() {
+    screen_.Reset();
+    pc::TextMode();
+    Draw();
+}
+
+void Console::Write(const std::string& text) {
+    std::string bytes;
+    for (char c : text) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    screen_.Feed(bytes);
+    Draw();
+}
+
+ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptions& options) {
+    ConsoleRun run;
+    int pipeFds[2] = {-1, -1};
+    ChildOptions child;
+    child.directory = options.directory;
+    child.setEnv = options.setEnv;
+    if (options.capture) {
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+            run.error = std::strerror(errno);
+            return run;
+        }
+        SetNonBlocking(pipeFds[0]);
+        child.output = pipeFds[1];
+    } else {
+        child.terminal = slaveName_;
+        // The console is a terminal of its own kind, not the one we were
+        // started from.
+        child.setEnv.push_back("TERM=xterm");
+        child.setEnv.push_back("COLUMNS=80");
+        child.setEnv.push_back("LINES=25");
+        child.unsetEnv = {"COLORTERM", "TERM_PROGRAM", "VTE_VERSION"};
+    }
+    child_ = StartChild(argv, child);
+    if (pipeFds[1] >= 0) close(pipeFds[1]);
+    if (child_.pid < 0) {
+        run.error = child_.error;
+        if (pipeFds[0] >= 0) close(pipeFds[0]);
+        return run;
+    }
+
+    int output = options.capture ? pipeFds[0] : master_;
+    pc::WatchDescriptor(output);
+    pc::WatchDescriptor(child_.pidfd);
+    double started = Now();
+    bool wrote = false;
+    bool announced = options.announce.empty();
+    ChildResult result;
+    for (;;) {
+        std::string key = pc::Inkey();
+        if (!key.empty() && key == options.stopKey) SignalChild(child_, SIGTERM);
+        if (!key.empty() && !options.capture) screen_.Key(key);
+        SendReplies();
+        if (options.capture) {
+            char buffer[kReadPiece];
+            ssize_t n;
+            while ((n = read(output, buffer, sizeof buffer)) > 0) {
+                run.output.append(buffer, static_cast<size_t>(n));
+                if (run.output.size() > kOutputLimit) {
+                    run.output.erase(0, run.output.size() - kOutputLimit);
+                }
+            }
+        } else if (ReadOutput()) {
+            wrote = true;
+        }
+        Draw();
+        if (ChildEnded(child_, result)) break;
+        if (!announced && !wrote && Now() - started >= kAnnounceAfter) {
+            announced = true;
+            Write(options.announce);
+        }
+    }
+    if (!options.capture) {
+        ReadOutput();  // what it wrote just before it ended
+        Draw();
+    }
+    pc::UnwatchDescriptor(output);
+    if (options.capture) close(pipeFds[0]);
+    run.started = result.started;
+    run.exitCode = result.exitCode;
+    run.signal = result.signal;
+    return run;
+}
+
+std::string Console::WaitKey() {
+    pc::WatchDescriptor(master_);
+    std::string key;
+    while (key.empty()) {
+        key = pc::Inkey();
+        ReadOutput();  // a program left running in the background may write
+        Draw();
+    }
+    pc::UnwatchDescriptor(master_);
+    return key;
+}
+
+void Console::HangUp() {
+    if (child_.pid <= 0) return;
+    ChildResult ignored;
+    StopChild(child_, SIGHUP, 2.0, ignored);
+}
+
+bool Console::ReadOutput() {
+    if (master_ < 0) return false;
+    char buffer[kReadPiece];
+    size_t total = 0;
+    while (total < kReadPerPoll) {
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        screen_.Feed(buffer, static_cast<size_t>(n));
+        total += static_cast<size_t>(n);
+    }
+    SendReplies();
+    return total > 0;
+}
+
+void Console::SendReplies() {
+    unsent_ += screen_.TakeReplies();
+    while (!unsent_.empty()) {
+        ssize_t n = write(master_, unsent_.data(), unsent_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the terminal is full: the rest goes later
+        unsent_.erase(0, static_cast<size_t>(n));
+    }
+}
+
+void Console::Draw() {
+    if (!screen_.TakeChanged()) return;
+    for (int row = 0; row < kConsoleRows; ++row) {
+        for (int col = 0; col < kConsoleCols; ++col) {
+            TerminalScreen::Cell cell = screen_.At(row, col);
+            pc::SetTextCell(row, col, cell.character, cell.attribute);
+        }
+    }
+    pc::SetTextCursor(screen_.CursorRow(), screen_.CursorCol(), screen_.CursorShown());
+}
+
+}  // namespace startup

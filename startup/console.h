@@ -1,0 +1,78 @@
+// The console: the 80 x 25 text screen that the window shows between two
+// runs of the shell, as the PC's screen showed RUN.BAT. Programs run on a
+// pseudo-terminal of that size whose output is drawn there, and the keys
+// typed in the window go to them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "terminal_screen.h"
+
+namespace startup {
+
+struct ConsoleOptions {
+    std::string directory;            // host directory to run in
+    std::vector<std::string> setEnv;  // over our environment
+    // Standard output and error are kept in ConsoleRun::output instead of
+    // being drawn (the program draws a window of its own); input is
+    // /dev/null and keys are not passed on.
+    bool capture = false;
+    // Said in the console when the program has written nothing after a
+    // second: a program with a window of its own runs, and the user sees
+    // what the window waits for.
+    std::string announce;
+    // A key that stops the program (SIGTERM) when nothing else can reach it.
+    std::string stopKey;
+};
+
+struct ConsoleRun {
+    bool started = false;
+    int exitCode = 0;
+    int signal = 0;
+    std::string error;   // why it could not be started
+    std::string output;  // with capture: the end of what it wrote
+};
+
+class Console {
+   public:
+    Console() = default;
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Makes the pseudo-terminal. False with the reason in error.
+    bool Open(std::string& error);
+    // Puts the console on the display, cleared.
+    void Show();
+    // Our own words in the console; "\n" ends a line.
+    void Write(const std::string& text);
+    // Runs a program on the console and returns when it has ended.
+    ConsoleRun Run(const std::vector<std::string>& argv, const ConsoleOptions& options);
+    // One key from the window (a character, or byte 0 and a scan character).
+    std::string WaitKey();
+    // The window is closing: the program that runs gets SIGHUP (and SIGKILL
+    // if it is still there two seconds later).
+    void HangUp();
+
+    const TerminalScreen& Screen() const { return screen_; }
+
+   private:
+    bool ReadOutput();  // true when the program wrote something
+    void SendReplies();
+    void Draw();
+
+    TerminalScreen screen_;
+    int master_ = -1;
+    int slave_ = -1;  // kept open, so the terminal outlives each program
+    std::string slaveName_;
+    std::string unsent_;  // keys the terminal could not take yet
+    Child child_;
+};
+
+// The console of this session, for the window's close routine.
+Console* SessionConsole();
+void SetSessionConsole(Console* console);
+
+}  // namespace startup
