@@ -45,13 +45,6 @@ class Backend {
     virtual bool IsVirtualTime() const = 0;
     // The process ends: a picture not yet shown is handed over.
     virtual void Finish() {}
-    // The window for a program that draws into it itself: its X11 id in
-    // decimal, "" when there is none.
-    virtual std::string WindowId() { return std::string(); }
-    virtual void SetTitle(const std::string&) {}
-    // While lent, another program draws into the window: nothing is
-    // presented. Given back, the picture is presented again.
-    virtual void Lend(bool) {}
 };
 
 // Nullptr when no window can be opened (error says why).

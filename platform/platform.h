@@ -273,14 +273,6 @@ void UnwatchDescriptor(int fd);
 void SetTextCell(int row, int col, uint8_t character, uint8_t attribute);
 void SetTextCursor(int row, int col, bool shown);
 
-// The window, for a program that draws into it itself (an SDL 1.2 program
-// given SDL_WINDOWID): its X11 id in decimal, "" when there is none.
-std::string WindowId();
-// While lent, nothing is presented, so the other program's picture stays;
-// given back, the screen is presented again.
-void LendWindow(bool lent);
-void SetWindowTitle(const std::string& title);
-
 // ---------------------------------------------------------------------------
 // Automation
 

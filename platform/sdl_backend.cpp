@@ -45,7 +45,6 @@ namespace {
     X(SDL_SetHint)                \
     X(SDL_SetRenderDrawColor)     \
     X(SDL_SetWindowFullscreen)    \
-    X(SDL_SetWindowTitle)         \
     X(SDL_ShowCursor)             \
     X(SDL_StartTextInput)         \
     X(SDL_UpdateTexture)          \
@@ -92,6 +91,8 @@ class SdlBackend final : public Backend {
         // the environment still win.
         sdl.SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // A window someone can see, or none: never SDL's off-screen driver.
+        sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
         if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(error);
         int scale = 1;
         SDL_Rect usable;
@@ -110,14 +111,11 @@ class SdlBackend final : public Backend {
         sdl.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
         sdl.SDL_ShowCursor(SDL_DISABLE);
         sdl.SDL_StartTextInput();
-        // Once the renderer exists the window is the one on the screen: its
-        // X11 connection tells when input is waiting, and its id lets
-        // another program draw into it.
+        // The X11 connection's descriptor tells when input is waiting.
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (sdl.SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
             eventFd_ = ConnectionNumber(info.info.x11.display);
-            windowId_ = std::to_string(static_cast<unsigned long>(info.info.x11.window));
         }
         start_ = MonotonicSeconds();
         pixels_.resize(640 * 480);
@@ -136,7 +134,6 @@ class SdlBackend final : public Backend {
     }
 
     bool Present() override {
-        if (lent_) return true;
         int width = 0, height = 0;
         RenderRgb(pixels_.data(), width, height, true);
         if (width != logicalW_ || height != logicalH_) {
@@ -200,17 +197,6 @@ class SdlBackend final : public Backend {
     }
 
     bool IsVirtualTime() const override { return false; }
-
-    std::string WindowId() override { return windowId_; }
-
-    void SetTitle(const std::string& title) override {
-        sdl.SDL_SetWindowTitle(window_, title.c_str());
-    }
-
-    void Lend(bool lent) override {
-        lent_ = lent;
-        if (!lent) Present();
-    }
 
    private:
     bool Fail(std::string& error) {
@@ -367,9 +353,7 @@ class SdlBackend final : public Backend {
     int logicalW_ = 0, logicalH_ = 0;
     bool exposed_ = false;
     bool fullscreen_ = false;
-    bool lent_ = false;
     int eventFd_ = -1;  // the X11 connection
-    std::string windowId_;
 };
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "child_process.h"
 #include "console.h"
-#include "platform.h"
 #include "text.h"
 
 namespace startup {
@@ -153,36 +152,24 @@ void RunBatchInDosbox(const std::string& hostFile, Console& console) {
     ConsoleOptions options;
     options.capture = true;
     options.setEnv = {"HOME=" + home, "SDL_AUDIODRIVER=dummy"};
-    // DOSBox is an SDL 1.2 program: given the id of an X window, it draws
-    // into it, so it appears in Nelvo's own window.
-    std::string window = pc::WindowId();
-    bool ownWindow = !Env("SDL_VIDEODRIVER").empty();
-    if (!ownWindow) {
-        if (!window.empty()) {
-            options.setEnv.push_back("SDL_VIDEODRIVER=x11");
-            options.setEnv.push_back("SDL_WINDOWID=" + window);
-        } else if (Env("DISPLAY").empty()) {
-            options.setEnv.push_back("SDL_VIDEODRIVER=dummy");
-            options.stopKey = "\x1b";
-            console.Write("DOSBox runs without a window here. Press Esc to stop it.\n");
-            if (HasPause(hostFile)) {
-                console.Write("Nobody can answer the PAUSE in RUN.BAT there.\n");
-            }
-        } else {
-            // A display, but this window cannot be lent: DOSBox opens its own.
-            options.setEnv.push_back("SDL_VIDEODRIVER=x11");
-            console.Write("DOSBox runs in a window of its own; Nelvo comes back when it ends.\n");
-        }
+    if (Env("SDL_VIDEODRIVER").empty() && Env("DISPLAY").empty()) {
+        // No display: DOSBox runs without a window, and nobody can type
+        // into it.
+        options.setEnv.push_back("SDL_VIDEODRIVER=dummy");
+        options.stopKey = "\x1b";
+        console.Write("DOSBox runs without a window here. Press Esc to stop it.\n");
+        if (HasPause(hostFile)) console.Write("Nobody can answer the PAUSE in RUN.BAT there.\n");
+    } else {
+        // DOSBox is an SDL 1.2 program: it could draw into this window
+        // (SDL_WINDOWID), but it would get no keys there, so it has a window
+        // of its own. X11 by name, or SDL falls back to drawing on the
+        // terminal when the display cannot be opened.
+        if (Env("SDL_VIDEODRIVER").empty()) options.setEnv.push_back("SDL_VIDEODRIVER=x11");
+        console.Write("DOSBox runs in a window of its own. Nelvo comes back when it ends.\n");
     }
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        bool lent = !ownWindow && !window.empty();
-        if (lent) pc::LendWindow(true);
         ConsoleRun r = console.Run(argv, options);
-        if (lent) {
-            pc::SetWindowTitle("Nelvo");
-            pc::LendWindow(false);
-        }
         std::string failure = FailureOf(r);
         if (failure.empty()) return;
         console.Write("nelvo: DOSBox failed: " + failure + "\n");

@@ -24,12 +24,13 @@ TEST(ScriptPlayer, FeedsKeysAsTheBiosGivesThem) {
                               "key Backspace\nkey Space\nkey Up\nkey Down\nkey Left\n"
                               "key Right\nkey PgUp\nkey PgDn\nkey Home\nkey End\n"
                               "type x, y#z\n"
+                              "key Ctrl+C\n"
                               "key Esc\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "key A\nkey a\nkey 7\nkey <13>\nkey <9>\nkey <0><15>\nkey <8>\nkey  \n"
               "key <0>H\nkey <0>P\nkey <0>K\nkey <0>M\nkey <0>I\nkey <0>Q\nkey <0>G\n"
-              "key <0>O\nkey x\nkey ,\nkey  \nkey y\nkey #\nkey z\nkey <27>\n");
+              "key <0>O\nkey x\nkey ,\nkey  \nkey y\nkey #\nkey z\nkey <3>\nkey <27>\n");
 }
 
 TEST(ScriptPlayer, ClicksPressAndReleaseWhereTheyPoint) {

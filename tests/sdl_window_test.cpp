@@ -12,48 +12,9 @@
 
 namespace {
 
-bool Installed(const char* program) {
-    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-class XServer {
-   public:
-    XServer() {
-        display_ = ":" + std::to_string(100 + getpid() % 400);
-        pid_ = fork();
-        if (pid_ == 0) {
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 100 && !Ready(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~XServer() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& display() const { return display_; }
-    bool Ready() const {
-        return test::Run({"/usr/bin/xdpyinfo", "-display", display_}, {}, "", 5).exitCode == 0;
-    }
-    test::RunResult Tool(std::vector<std::string> args) const {
-        args.insert(args.begin(), "/usr/bin/xdotool");
-        return test::Run(args, {{"DISPLAY", display_}}, "", 20);
-    }
-
-   private:
-    std::string display_;
-    pid_t pid_ = -1;
-};
-
 TEST(SdlWindow, RealKeysAndClicksReachTheProgram) {
-    if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("xdpyinfo")) {
-        GTEST_SKIP() << "Xvfb, xdotool or xdpyinfo missing";
-    }
-    XServer x;
+    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
     test::RunResult probe;

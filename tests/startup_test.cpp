@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -156,6 +157,10 @@ printf 'start [%s] cwd=%s NELVO110=%s C=%s D=%s pos=%s posfile=%s\n' "$*" "$(pwd
   "$NELVO110" "$NELVO_DRIVE_C" "$NELVO_DRIVE_D" "$NELVO_SCRIPT_POS" "$pos" >> "$NELVO_TEST_LOG"
 if [ "$1" = "/BOOT" ]; then
   if [ -n "$NELVO_TEST_KILL" ]; then kill -KILL $$; fi
+  link=${NELVO_DISPLAY%,*}
+  if [ "$NELVO_TEST_LINK" = junk ]; then printf junk >&"$link"; exec sleep 10; fi
+  if [ "$NELVO_TEST_LINK" = close ]; then eval "exec $link>&-"; exec sleep 10; fi
+  if [ -n "$NELVO_TEST_SLEEP" ]; then sleep "$NELVO_TEST_SLEEP"; fi
   if [ -n "$NELVO_TEST_BOOT_EXIT" ]; then exit "$NELVO_TEST_BOOT_EXIT"; fi
   mkdir -p DATA/TEMP
   cp "$NELVO_TEST_BAT" "DATA/TEMP/${NELVO_TEST_BAT_NAME:-RUN.BAT}"
@@ -306,6 +311,62 @@ TEST_F(StartupTest, CycleReportsAShellKilledByASignal) {
     EXPECT_NE(o.err.find("nelvo: the shell was killed by signal 9 (SIGKILL)"), std::string::npos)
         << o.err;
     EXPECT_EQ(Log().size(), 1u);
+}
+
+TEST_F(StartupTest, ASecondSessionOnTheSameInstallIsRefused) {
+    Outcome first;
+    std::thread cycle([&] { first = Cycle({"@ECHO OFF"}, {{"NELVO_TEST_SLEEP", "1"}}); });
+    for (int i = 0; i < 300 && Log().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(Log().size(), 1u) << "the first session's shell runs";
+    std::map<std::string, std::string> env = Env();
+    env["NELVO_VIDEO"] = "headless";
+    auto start = std::chrono::steady_clock::now();
+    Outcome second = RunProgram({NELVO_STARTUP_EXE, "run", "--root", root_.string()}, env);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cycle.join();
+    EXPECT_EQ(second.code, 75);
+    EXPECT_NE(second.err.find("the install in " + root_.string() + " is in use"), std::string::npos)
+        << second.err;
+    EXPECT_LT(seconds, 2.0) << "at once";
+    EXPECT_EQ(first.code, 1) << first.err;
+    EXPECT_EQ(Log().size(), 2u) << "only the first session's two starts";
+}
+
+TEST_F(StartupTest, WithoutADisplayTheCycleSaysHowToRunHeadless) {
+    Outcome o = RunProgram({NELVO_STARTUP_EXE, "run", "--root", root_.string()}, Env());
+    EXPECT_EQ(o.code, 69);
+    EXPECT_NE(o.err.find("set NELVO_VIDEO=headless"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(root_ / "NELVO")) << "nothing installed";
+}
+
+TEST_F(StartupTest, ADisplayThatCannotBeOpenedIsNamed) {
+    std::map<std::string, std::string> env = Env();
+    env["DISPLAY"] = ":9876";
+    auto start = std::chrono::steady_clock::now();
+    Outcome o = RunProgram({NELVO_STARTUP_EXE, "run", "--root", root_.string()}, env);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(o.code, 69);
+    EXPECT_NE(o.err.find("cannot open a window on display :9876"), std::string::npos) << o.err;
+    EXPECT_LT(seconds, 5.0);
+}
+
+TEST_F(StartupTest, ABrokenDisplayConnectionEndsTheCycle) {
+    // The shell writes what is not a message, or closes its end and goes on.
+    for (const char* how : {"junk", "close"}) {
+        SCOPED_TRACE(how);
+        Outcome o = Cycle({"@ECHO OFF"}, {{"NELVO_TEST_LINK", how}});
+        EXPECT_EQ(o.code, 70) << o.err;
+        EXPECT_NE(o.err.find("ending the session"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(std::string(how) == "junk" ? "a message of the wrong length"
+                                                        : "closed its display connection"),
+                  std::string::npos)
+            << o.err;
+        fs::remove(log_);
+    }
 }
 
 // ---------------------------------------------------------------------------

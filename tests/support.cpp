@@ -249,4 +249,80 @@ RunResult Install::Shell(const std::vector<std::string>& args, const std::string
     return Run(argv, env, Dir());
 }
 
+bool Installed(const char* program) {
+    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+bool HaveXTools() {
+    return Installed("Xvfb") && Installed("xdotool") && Installed("xdpyinfo") && Installed("xwd");
+}
+
+XServer::XServer() {
+    display_ = ":" + std::to_string(100 + getpid() % 400);
+    pid_ = fork();
+    if (pid_ == 0) {
+        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 100 && !Ready(); ++i) {
+        struct timespec pause = {0, 50'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+XServer::~XServer() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+bool XServer::Ready() const {
+    return Run({"/usr/bin/xdpyinfo", "-display", display_}, {}, "", 5).exitCode == 0;
+}
+
+RunResult XServer::Tool(std::vector<std::string> args) const {
+    args.insert(args.begin(), "/usr/bin/xdotool");
+    return Run(args, {{"DISPLAY", display_}}, "", 20);
+}
+
+static uint32_t BigEndian(const std::string& data, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(data[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 3]));
+}
+
+bool XServer::Capture(const std::string& window, Image& image) const {
+    RunResult r = Run({"/usr/bin/xwd", "-silent", "-id", window}, {{"DISPLAY", display_}}, "", 20);
+    const std::string& d = r.out;
+    if (r.exitCode != 0 || d.size() < 100) return false;
+    // The XWD header: 25 big-endian words, then the window's name and the
+    // colour map; the pixels are 24 or 32 bits, blue first.
+    uint32_t headerSize = BigEndian(d, 0);
+    int width = static_cast<int>(BigEndian(d, 16));
+    int height = static_cast<int>(BigEndian(d, 20));
+    uint32_t bytesPerLine = BigEndian(d, 48);
+    uint32_t colours = BigEndian(d, 76);
+    size_t pixels = headerSize + colours * 12;
+    size_t bytesPerPixel =
+        width > 0 && bytesPerLine >= static_cast<uint32_t>(width) * 4 && BigEndian(d, 44) == 32 ? 4
+                                                                                                : 3;
+    if (width <= 0 || height <= 0 || pixels + static_cast<size_t>(height) * bytesPerLine > d.size())
+        return false;
+    image.width = width;
+    image.height = height;
+    image.rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const char* p = d.data() + pixels + y * bytesPerLine + x * bytesPerPixel;
+            unsigned char* out = &image.rgb[(static_cast<size_t>(y) * width + x) * 3];
+            out[0] = static_cast<unsigned char>(p[2]);
+            out[1] = static_cast<unsigned char>(p[1]);
+            out[2] = static_cast<unsigned char>(p[0]);
+        }
+    }
+    return true;
+}
+
 }  // namespace test

@@ -107,4 +107,29 @@ struct Install {
                     const std::string& program = NELVO_SHELL_EXE) const;
 };
 
+// Whether a program is on PATH.
+bool Installed(const char* program);
+
+// A virtual X server for the window tests, on a display of its own, and the
+// tools that drive it.
+class XServer {
+   public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    const std::string& display() const { return display_; }
+    bool Ready() const;
+    // xdotool with these arguments.
+    RunResult Tool(std::vector<std::string> args) const;
+    // A picture of one window (xwd), as 8-bit RGB.
+    bool Capture(const std::string& window, Image& image) const;
+
+   private:
+    std::string display_;
+    int pid_ = -1;
+};
+// Xvfb, xdotool, xdpyinfo and xwd are all there.
+bool HaveXTools();
+
 }  // namespace test

@@ -1,0 +1,140 @@
+// A whole session in a real window under a virtual X server: the shell, the
+// console between its runs and the DOS prompt, all in the one window that
+// nelvo opens.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Execute a command from the desktop; the shell adds a PAUSE after it.
+std::string Execute(const std::string& command) {
+    return "key x\nwait 1\nkey n\nkey Backspace\nkey Backspace\nkey Backspace\ntype " + command +
+           "\nkey Enter\nkey Enter\n";
+}
+
+bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!test::Exists(path)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Light grey pixels (the console's text) in a band of the picture.
+int GreyPixels(const test::Image& image, int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom && y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) count += image.Pixel(x, y) == test::VgaRgb(7);
+    }
+    return count;
+}
+
+TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
+    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    test::WriteFile(dir / "session.scr",
+                    "wait 3\nkey Enter\nwait 1\nkey Enter\nwait 1\n" +  // first-start boxes
+                        Execute("echo first launch") +
+                        "wait 1.5\ntext first.txt\nkey Enter\nwait 2.5\n" +  // its PAUSE
+                        Execute("command") +
+                        "wait 1.5\ntext prompt-ready.txt\n"
+                        "wait 6\ntext prompt-done.txt\nkey Enter\nwait 2.5\n"
+                        "key e\nwait 1\nkey y\n");
+
+    // Which windows are called Nelvo, and whose they are, all along.
+    std::atomic<bool> running{true};
+    std::set<std::string> seen;
+    int gaps = 0;
+    std::thread sampler([&] {
+        bool found = false;
+        while (running) {
+            std::string ids = x.Tool({"search", "--name", "^Nelvo$"}).out;
+            std::istringstream in(ids);
+            bool any = false;
+            for (std::string id; in >> id;) {
+                any = true;
+                seen.insert(id + " " + x.Tool({"getwindowpid", id}).out);
+            }
+            if (found && !any && running) ++gaps;
+            found = found || any;
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+
+    test::RunResult session;
+    std::thread run([&] {
+        session = test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
+                            {{"NELVO_VIDEO", ""},
+                             {"DISPLAY", x.display()},
+                             {"HOME", dir.path()},
+                             {"SHELL", "/bin/sh"},
+                             {"ENV", ""},
+                             {"MESA_SHADER_CACHE_DISABLE", "true"},
+                             {"NELVO_SCRIPT", dir / "session.scr"}},
+                            dir.path(), 120);
+    });
+
+    // At the prompt: the window shows the console, and what is typed into
+    // the window goes to the user's shell.
+    bool ready = WaitForFile(dir / "prompt-ready.txt", 60s);
+    test::Image console;
+    std::string window;
+    if (ready) {
+        window = x.Tool({"search", "--name", "^Nelvo$"}).out;
+        window = window.substr(0, window.find('\n'));
+        x.Tool({"windowfocus", "--sync", window});
+        EXPECT_TRUE(x.Capture(window, console));
+        x.Tool({"type", "--delay", "20", "echo typed in the window"});
+        x.Tool({"key", "Return"});
+        x.Tool({"type", "--delay", "20", "exit"});
+        x.Tool({"key", "Return"});
+    }
+    run.join();
+    running = false;
+    sampler.join();
+
+    ASSERT_TRUE(ready) << session.err;
+    EXPECT_EQ(session.exitCode, 1) << session.err;
+    EXPECT_EQ(seen.size(), 1u) << "one window, of one process, for the whole session";
+    EXPECT_EQ(gaps, 0) << "the window never went away";
+
+    std::vector<std::string> first = Lines(test::ReadFile(dir / "first.txt"));
+    ASSERT_EQ(first.size(), 25u);
+    EXPECT_EQ(first[0], "first launch");
+    EXPECT_EQ(first[1], "Press any key to continue . . .");
+
+    EXPECT_EQ(Lines(test::ReadFile(dir / "prompt-ready.txt"))[0], "Type exit to return to Nelvo.");
+    std::string done = test::ReadFile(dir / "prompt-done.txt");
+    EXPECT_NE(done.find("echo typed in the window\ntyped in the window\n"), std::string::npos)
+        << done;
+    EXPECT_NE(done.find("exit\nPress any key to continue . . ."), std::string::npos) << done;
+
+    // The console's first line, in the window: text rows of 16 pixels, the
+    // 640 x 400 text screen in the middle of the 480 rows.
+    ASSERT_GT(console.width, 0);
+    int top = (console.height - 400 * console.width / 640) / 2;
+    int scale = console.width / 640;
+    EXPECT_GT(GreyPixels(console, top, top + 16 * scale), 100) << "the console's first row";
+    EXPECT_EQ(GreyPixels(console, top + 16 * 5 * scale, console.height), 0);
+}
+
+}  // namespace
