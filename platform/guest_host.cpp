@@ -110,7 +110,7 @@ GuestState ServeGuest(double seconds, std::string& error) {
                 link::ReadFrame(g_guest.screen);
                 link::Send(g_guest.socket, link::Message{link::kShown, 0, 0, 0});
                 detail::PresentIfChanged(true);
-                break;
+                return GuestState::Running;  // one frame at a time: the caller may look
             case link::kWarp:
                 b.WarpPointer(m.a, m.b);
                 break;

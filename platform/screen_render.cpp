@@ -60,8 +60,16 @@ void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer) {
     if (v.graphics) {
         width = kScreenWidth;
         height = kScreenHeight;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) pixels[y * width + x] = kPalette[PixelAt(v, x, y)];
+        // Eight pixels a byte of each plane, the leftmost in the top bit.
+        uint32_t* out = pixels;
+        for (int byte = 0; byte < kPlaneBytes; ++byte) {
+            unsigned p0 = v.planes[0][byte], p1 = v.planes[1][byte];
+            unsigned p2 = v.planes[2][byte], p3 = v.planes[3][byte];
+            for (int bit = 7; bit >= 0; --bit) {
+                unsigned c = (p0 >> bit & 1) | (p1 >> bit & 1) << 1 | (p2 >> bit & 1) << 2 |
+                             (p3 >> bit & 1) << 3;
+                *out++ = kPalette[c];
+            }
         }
         if (withPointer) DrawPointer(pixels, width, height);
         return;

@@ -2,6 +2,9 @@
 // pace it takes it. A key counts as taken once the program has read it and
 // then found the buffer empty; a pointer or button change once the program has
 // polled the mouse (or, without a driver, the keyboard) several times since.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -208,6 +211,15 @@ void ReadPosition(Player& p) {
         ClockStartAt(clock);
     }
     p.next = next <= p.actions.size() ? next : p.actions.size();
+    // A wait that the last program began goes on here, until the clock
+    // reaches its end.
+    double until = 0;
+    if (in >> word >> until && word == "waiting" && p.next > 0 &&
+        p.actions[p.next - 1].kind == Kind::Wait) {
+        p.pending = true;
+        p.polls = 0;
+        p.waitUntil = CurrentBackend().Elapsed() + (until - ClockSecondsSinceEpoch());
+    }
 }
 
 void Apply(Player& p, const Action& a) {
@@ -345,13 +357,26 @@ bool ScriptProgressed() {
 void ScriptSave() {
     const Player& p = g_player;
     if (!p.active || p.posFile.empty()) return;
-    std::FILE* out = std::fopen(p.posFile.c_str(), "w");
-    if (!out) return;
     // An applied step counts as taken: what the program had not read yet is
-    // lost with it, as keys typed ahead of a program that ends are.
-    std::fprintf(out, "action %zu\nmouse %d %d %d\nclock %.6f\n", p.next, p.mouseX, p.mouseY,
-                 p.mouseButtons, ClockSecondsSinceEpoch());
-    std::fclose(out);
+    // lost with it, as keys typed ahead of a program that ends are. Only a
+    // wait goes on in the next program, for the time it has left.
+    double now = ClockSecondsSinceEpoch();
+    char text[160];
+    int size = std::snprintf(text, sizeof text, "action %zu\nmouse %d %d %d\nclock %.6f\n", p.next,
+                             p.mouseX, p.mouseY, p.mouseButtons, now);
+    if (p.pending && p.actions[p.next - 1].kind == Kind::Wait) {
+        double left = p.waitUntil - CurrentBackend().Elapsed();
+        if (left > 0) {
+            size += std::snprintf(text + size, sizeof text - static_cast<size_t>(size),
+                                  "waiting %.6f\n", now + left);
+        }
+    }
+    // Written over in place and then cut to length: emptying a file first
+    // makes some file systems flush it at once, on every hand-over.
+    int fd = open(p.posFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    if (pwrite(fd, text, static_cast<size_t>(size), 0) == size) ftruncate(fd, size);
+    close(fd);
 }
 
 }  // namespace pc::detail

@@ -1,5 +1,6 @@
 #include "boot_cycle.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,6 +16,7 @@
 #include "locations.h"
 #include "platform.h"
 #include "session_lock.h"
+#include "session_trace.h"
 #include "setup.h"
 #include "shell_environment.h"
 
@@ -77,6 +79,7 @@ ShellRun RunShell(const std::vector<std::string>& argv, ChildOptions options) {
     } else {
         options.setEnv.push_back(entry);
     }
+    Trace("shell-start", argv.size() > 1 ? argv[1] : "");
     g_shell = StartChild(argv, options);
     pc::GuestStarted();
     if (g_shell.pid < 0) {
@@ -85,8 +88,15 @@ ShellRun RunShell(const std::vector<std::string>& argv, ChildOptions options) {
         return run;
     }
     pc::WatchDescriptor(g_shell.pidfd);
+    bool shown = false;
     for (;;) {
         pc::GuestState state = pc::ServeGuest(1.0, error);
+        if (!shown && pc::IsGraphicsMode()) {
+            // The first picture of the graphics screen: on a re-entry, the
+            // desktop as the shell left it.
+            shown = true;
+            Trace("desktop-shown");
+        }
         if (ChildEnded(g_shell, run.result)) break;
         if (state == pc::GuestState::Running) continue;
         if (state == pc::GuestState::Closed && WaitChild(g_shell, 2.0, run.result)) break;
@@ -104,7 +114,15 @@ ShellRun RunShell(const std::vector<std::string>& argv, ChildOptions options) {
         break;
     }
     pc::GuestEnd();
+    Trace("shell-end", std::to_string(run.result.exitCode));
     return run;
+}
+
+// This process's largest resident set so far, in KB.
+long PeakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 }  // namespace
@@ -157,6 +175,7 @@ int RunBootCycle(const CycleOptions& options) {
         if (StopRequest()) return 128 + StopRequest();
         if (r.exitCode != kRunBatch) return r.exitCode;
 
+        Trace("batch-start");
         console.Show();
         std::string batch = pc::HostPath(installDos + "\\DATA\\TEMP\\RUN.BAT");
         if (!IsFile(batch)) {
@@ -168,6 +187,7 @@ int RunBootCycle(const CycleOptions& options) {
             EnterInstallDir();
             RunBatchOnHost(batch, console);
         }
+        Trace("batch-end", "nelvo-peak-kb " + std::to_string(PeakKb()));
         if (StopRequest()) return 128 + StopRequest();
         argv = {shell};
     }

@@ -25,6 +25,7 @@ constexpr size_t kOutputLimit = 256 * 1024;
 constexpr size_t kReadPiece = 64 * 1024;
 constexpr size_t kReadPerPoll = 1024 * 1024;
 constexpr double kAnnounceAfter = 1.0;
+constexpr double kAppearAfter = 0.02;
 
 Console* g_console = nullptr;
 
@@ -80,8 +81,15 @@ bool Console::Open(std::string& error) {
 
 void Console::Show() {
     screen_.Reset();
+    visible_ = false;
+}
+
+void Console::Appear() {
+    if (visible_) return;
+    visible_ = true;
     pc::TextMode();
-    Draw();
+    screen_.TakeChanged();
+    CopyCells();
 }
 
 void Console::Write(const std::string& text) {
@@ -91,6 +99,7 @@ void Console::Write(const std::string& text) {
         bytes += c;
     }
     screen_.Feed(bytes);
+    Appear();
     Draw();
 }
 
@@ -147,7 +156,9 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
             }
         } else if (ReadOutput()) {
             wrote = true;
+            Appear();
         }
+        if (Now() - started >= kAppearAfter) Appear();
         Draw();
         if (ChildEnded(child_, result)) break;
         if (!announced && !wrote && Now() - started >= kAnnounceAfter) {
@@ -155,8 +166,8 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
             Write(options.announce);
         }
     }
-    if (!options.capture) {
-        ReadOutput();  // what it wrote just before it ended
+    if (!options.capture && ReadOutput()) {
+        Appear();  // what it wrote just before it ended
         Draw();
     }
     pc::UnwatchDescriptor(output);
@@ -168,6 +179,7 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
 }
 
 std::string Console::WaitKey() {
+    Appear();
     pc::WatchDescriptor(master_);
     std::string key;
     while (key.empty()) {
@@ -211,7 +223,10 @@ void Console::SendReplies() {
 }
 
 void Console::Draw() {
-    if (!screen_.TakeChanged()) return;
+    if (visible_ && screen_.TakeChanged()) CopyCells();
+}
+
+void Console::CopyCells() {
     for (int row = 0; row < kConsoleRows; ++row) {
         for (int col = 0; col < kConsoleCols; ++col) {
             TerminalScreen::Cell cell = screen_.At(row, col);

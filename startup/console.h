@@ -44,7 +44,10 @@ class Console {
 
     // Makes the pseudo-terminal. False with the reason in error.
     bool Open(std::string& error);
-    // Puts the console on the display, cleared.
+    // A fresh console for the next batch file. It comes onto the display
+    // once it has something to show, waits for a key, or a program has run
+    // for a frame's time: a program that ends at once and says nothing
+    // leaves the picture as it was, without a blank screen in between.
     void Show();
     // Our own words in the console; "\n" ends a line.
     void Write(const std::string& text);
@@ -61,8 +64,11 @@ class Console {
    private:
     bool ReadOutput();  // true when the program wrote something
     void SendReplies();
-    void Draw();
+    void Draw();       // what changed, while the console is on the display
+    void CopyCells();  // every cell and the cursor onto the text screen
+    void Appear();     // onto the display, if not there yet
 
+    bool visible_ = false;
     TerminalScreen screen_;
     int master_ = -1;
     int slave_ = -1;  // kept open, so the terminal outlives each program

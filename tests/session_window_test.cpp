@@ -5,11 +5,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "support.h"
+
+// Last: Xlib's macros (None, Bool, Status) would trip the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -35,6 +39,22 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// What a window manager sends when the user closes a window.
+bool CloseWindow(const std::string& display, const std::string& window) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::stoul(window);
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    bool sent = XSendEvent(x, e.xclient.window, False, NoEventMask, &e) != 0;
+    XCloseDisplay(x);
+    return sent;
 }
 
 // Light grey pixels (the console's text) in a band of the picture.
@@ -135,6 +155,47 @@ TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
     int scale = console.width / 640;
     EXPECT_GT(GreyPixels(console, top, top + 16 * scale), 100) << "the console's first row";
     EXPECT_EQ(GreyPixels(console, top + 16 * 5 * scale, console.height), 0);
+}
+
+TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
+    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    test::WriteFile(dir / "hup.sh",
+                    "#!/bin/sh\ntrap 'echo hung up > " + (dir / "hup.txt") +
+                        "; exit 0' HUP\necho running\nwhile :; do sleep 0.1; done\n");
+    std::filesystem::permissions(dir / "hup.sh", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\nkey Enter\nwait 1\n" +
+                                             Execute(dir / "hup.sh") +
+                                             "wait 1\ntext running.txt\nwait 30\n");
+    test::RunResult session;
+    std::thread run([&] {
+        session = test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
+                            {{"NELVO_VIDEO", ""},
+                             {"DISPLAY", x.display()},
+                             {"HOME", dir.path()},
+                             {"MESA_SHADER_CACHE_DISABLE", "true"},
+                             {"NELVO_SCRIPT", dir / "session.scr"}},
+                            dir.path(), 120);
+    });
+    bool running = WaitForFile(dir / "running.txt", 60s);
+    auto closed = std::chrono::steady_clock::now();
+    if (running) {
+        std::string window = x.Tool({"search", "--name", "^Nelvo$"}).out;
+        EXPECT_TRUE(CloseWindow(x.display(), window.substr(0, window.find('\n'))));
+    }
+    run.join();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
+    ASSERT_TRUE(running) << session.err;
+    EXPECT_EQ(Lines(test::ReadFile(dir / "running.txt"))[0], "running");
+    EXPECT_EQ(session.exitCode, 1) << session.err;
+    EXPECT_LT(seconds, 10) << "the cycle ends";
+    EXPECT_EQ(test::ReadFile(dir / "hup.txt"), "hung up\n") << "the program had its SIGHUP";
+    EXPECT_EQ(test::ReadFile(dir / "c/NELVO/DATA/CONFIG/DESKLINK.DAT").size(), 1514u)
+        << "the links are as they were";
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "support.h"
+
 extern char** environ;
 
 namespace {
@@ -463,6 +465,48 @@ TEST_F(StartupTest, TheConsoleIsATerminalOfEightyByTwentyFive) {
     EXPECT_TRUE(rest == "ready|^Cinterrupted|Press any key to continue . . ." ||
                 rest == "^Cready|interrupted|Press any key to continue . . .")
         << rest;
+}
+
+TEST_F(StartupTest, TheConsoleDrawsColoursAndTheCharactersOfTheTextFont) {
+    Outcome o = Cycle({"@ECHO OFF",
+                       "printf '\\033[31mRED\\033[0m \\303\\251 \\342\\225\\224\\342\\225\\220"
+                       "\\342\\225\\227 \\342\\230\\272 \\344\\270\\255\\n'",
+                       "PAUSE"},
+                      {}, {}, Input::Null, "wait 0.3\ntext chars.txt\nshot chars.png\nkey Enter\n");
+    EXPECT_EQ(o.code, 1) << o.err;
+    // A character code page 437 lacks (a CJK one) shows as "?".
+    EXPECT_EQ(Lines(ReadFile(base_ / "chars.txt"))[0], "RED \u00e9 \u2554\u2550\u2557 \u263a ?");
+    test::Image shot;
+    ASSERT_TRUE(test::ReadPng((base_ / "chars.png").string(), shot));
+    int red = 0, grey = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x) red += shot.Pixel(x, y) == test::VgaRgb(4);
+        for (int x = 32; x < 40; ++x) grey += shot.Pixel(x, y) == test::VgaRgb(7);
+    }
+    EXPECT_GT(red, 20) << "RED in red";
+    EXPECT_GT(grey, 10) << "then the default light grey";
+}
+
+TEST_F(StartupTest, TheConsoleSurvivesWhatNoTerminalExpects) {
+    // Random bytes, broken UTF-8, other terminals' sequences (title, DCS,
+    // the alternate screen, a bogus CSI), then a reset and a line to find.
+    WriteFile(base_ / "noise.sh",
+              "#!/bin/sh\n"
+              "head -c 200000 /dev/urandom\n"
+              "printf '\\377\\376\\303 \\033]0;title\\007 \\033P+q544e\\033\\\\ "
+              "\\033[?1049h\\033[?1049l \\033[99999;99999H \\033[38;5;300m'\n"
+              "printf '\\033c'\n"
+              "echo survived\n",
+              true);
+    Outcome o = Cycle({"@ECHO OFF", (base_ / "noise.sh").string(), "PAUSE"}, {}, {}, Input::Null,
+                      "wait 0.5\ntext noise.txt\nkey Enter\n");
+    EXPECT_EQ(o.code, 1) << o.err;
+    std::vector<std::string> screen = Lines(ReadFile(base_ / "noise.txt"));
+    ASSERT_EQ(screen.size(), 25u);
+    EXPECT_EQ(screen[0], "survived");
+    // Questions in the noise get the terminal's answers, which the terminal
+    // echoes like any input, as a real one does.
+    EXPECT_NE(screen[1].find("Press any key to continue . . ."), std::string::npos) << screen[1];
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,22 @@
+#include "session_trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace startup {
+
+void Trace(const char* event, const std::string& detail) {
+    static std::FILE* file = [] {
+        const char* name = std::getenv("NELVO_TRACE");
+        return name && *name ? std::fopen(name, "a") : nullptr;
+    }();
+    if (!file) return;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::fprintf(file, "%ld.%09ld %s%s%s\n", static_cast<long>(ts.tv_sec), ts.tv_nsec, event,
+                 detail.empty() ? "" : " ", detail.c_str());
+    std::fflush(file);
+}
+
+}  // namespace startup
