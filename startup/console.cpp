@@ -161,6 +161,12 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
         if (Now() - started >= kAppearAfter) Appear();
         Draw();
         if (ChildEnded(child_, result)) break;
+        if (StopRequest()) {
+            // The cycle ends: the program gets what a terminal's hang-up
+            // gives, and no more time than that takes.
+            StopChild(child_, SIGHUP, 2.0, result);
+            break;
+        }
         if (!announced && !wrote && Now() - started >= kAnnounceAfter) {
             announced = true;
             Write(options.announce);
@@ -182,7 +188,7 @@ std::string Console::WaitKey() {
     Appear();
     pc::WatchDescriptor(master_);
     std::string key;
-    while (key.empty()) {
+    while (key.empty() && !StopRequest()) {
         key = pc::Inkey();
         ReadOutput();  // a program left running in the background may write
         Draw();

@@ -53,7 +53,8 @@ class Console {
     void Write(const std::string& text);
     // Runs a program on the console and returns when it has ended.
     ConsoleRun Run(const std::vector<std::string>& argv, const ConsoleOptions& options);
-    // One key from the window (a character, or byte 0 and a scan character).
+    // One key from the window (a character, or byte 0 and a scan character);
+    // "" when a signal asked the cycle to stop.
     std::string WaitKey();
     // The window is closing: the program that runs gets SIGHUP (and SIGKILL
     // if it is still there two seconds later).

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "child_process.h"
 #include "console.h"
 #include "host_command.h"
 #include "platform.h"
@@ -92,6 +93,7 @@ void RunBatchOnHost(const std::string& hostFile, Console& console) {
     bool echo = true;
     bool unseenFailure = false;  // a program did not start, and no PAUSE came since
     for (const std::string& raw : lines) {
+        if (StopRequest()) return;  // SIGTERM or SIGHUP: the cycle ends
         std::string line = Trim(raw);
         bool quiet = !line.empty() && line[0] == '@';
         if (quiet) line = Trim(line.substr(1));
@@ -119,7 +121,7 @@ void RunBatchOnHost(const std::string& hostFile, Console& console) {
             if (!RunHostCommand(line, dir.empty() ? "." : dir, console)) unseenFailure = true;
         }
     }
-    if (unseenFailure) Pause(console, "Press any key to return to Nelvo . . .");
+    if (unseenFailure && !StopRequest()) Pause(console, "Press any key to return to Nelvo . . .");
 }
 
 }  // namespace startup

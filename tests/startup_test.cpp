@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -42,7 +43,8 @@ enum class Input { Null, SilentPipe };
 // themselves (display, NELVO_* variables), plus env. Input::SilentPipe gives
 // it a pipe that stays open and empty until it ends.
 Outcome RunProgram(const std::vector<std::string>& args,
-                   const std::map<std::string, std::string>& env, Input input = Input::Null) {
+                   const std::map<std::string, std::string>& env, Input input = Input::Null,
+                   std::atomic<pid_t>* started = nullptr) {
     std::vector<std::string> entries;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -78,6 +80,7 @@ Outcome RunProgram(const std::vector<std::string>& args,
     close(out[1]);
     close(err[1]);
     close(in[0]);
+    if (started) *started = pid;
 
     Outcome o;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -335,6 +338,36 @@ TEST_F(StartupTest, ASecondSessionOnTheSameInstallIsRefused) {
     EXPECT_LT(seconds, 2.0) << "at once";
     EXPECT_EQ(first.code, 1) << first.err;
     EXPECT_EQ(Log().size(), 2u) << "only the first session's two starts";
+}
+
+TEST_F(StartupTest, ASignalEndsTheCycleWhateverTheConsoleWaitsFor) {
+    // At a PAUSE, and with a program that ignores SIGTERM, as an
+    // interactive shell does.
+    WriteFile(base_ / "stubborn.sh", "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.1; done\n", true);
+    for (const std::string& line : {std::string("PAUSE"), (base_ / "stubborn.sh").string()}) {
+        SCOPED_TRACE(line);
+        WriteFile(base_ / "batch.bat", Batch({"@ECHO OFF", line}));
+        WriteFile(base_ / "console.scr", "wait 60\n");
+        std::map<std::string, std::string> env = Env();
+        env["NELVO_VIDEO"] = "headless";
+        env["NELVO_SCRIPT"] = (base_ / "console.scr").string();
+        std::atomic<pid_t> pid{0};
+        Outcome o;
+        std::thread cycle([&] {
+            o = RunProgram({NELVO_STARTUP_EXE, "run", "--root", root_.string(), "--home",
+                            home_.string()},
+                           env, Input::Null, &pid);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        auto sent = std::chrono::steady_clock::now();
+        kill(pid, SIGTERM);
+        cycle.join();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_EQ(o.code, 128 + SIGTERM) << o.err;
+        EXPECT_LT(seconds, 5.0);
+        fs::remove(log_);
+    }
 }
 
 TEST_F(StartupTest, WithoutADisplayTheCycleSaysHowToRunHeadless) {
