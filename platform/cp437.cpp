@@ -1,6 +1,7 @@
 // The PC's character set, code page 437, against Unicode.
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 #include "platform.h"
@@ -60,6 +61,25 @@ uint8_t Cp437FromUnicode(uint32_t codePoint) {
     auto it =
         std::lower_bound(kSorted.begin(), kSorted.end(), Pair{static_cast<uint16_t>(codePoint), 0});
     return it != kSorted.end() && it->first == codePoint ? it->second : 0;
+}
+
+std::string Utf8FromCp437(const std::string& text) {
+    std::string utf8;
+    for (char c : text) {
+        uint32_t cp = UnicodeFromCp437(static_cast<uint8_t>(c));
+        if (cp == 0) cp = ' ';
+        if (cp < 0x80) {
+            utf8 += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            utf8 += static_cast<char>(0xC0 | cp >> 6);
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | cp >> 12);
+            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return utf8;
 }
 
 }  // namespace pc

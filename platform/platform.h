@@ -47,6 +47,8 @@ std::string TextRow(int row);          // row 0..24 as text, trailing blanks rem
 // letters, box drawing and the rest. Code 0 is blank.
 uint32_t UnicodeFromCp437(uint8_t code);       // 0 for code 0
 uint8_t Cp437FromUnicode(uint32_t codePoint);  // 0 when code page 437 has none
+// Text of code page 437 characters as UTF-8; code 0 becomes a blank.
+std::string Utf8FromCp437(const std::string& text);
 
 // ---------------------------------------------------------------------------
 // Display, graphics mode: 640 x 480 in 16 colours, four bit planes

@@ -44,31 +44,11 @@ bool WriteScreenPng(const std::string& hostFile, bool withPointer) {
     return std::fclose(out) == 0;
 }
 
-// A row of the text screen in UTF-8: the code page 437 characters as the
-// screen shows them.
-static std::string Utf8Row(int row) {
-    std::string utf8;
-    for (char c : TextRow(row)) {
-        uint32_t cp = UnicodeFromCp437(static_cast<uint8_t>(c));
-        if (cp == 0) cp = ' ';
-        if (cp < 0x80) {
-            utf8 += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            utf8 += static_cast<char>(0xC0 | cp >> 6);
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | cp >> 12);
-            utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 bool WriteTextScreen(const std::string& hostFile) {
     std::FILE* out = std::fopen(hostFile.c_str(), "wb");
     if (!out) return false;
-    for (int row = 0; row < 25; ++row) std::fprintf(out, "%s\n", Utf8Row(row).c_str());
+    for (int row = 0; row < 25; ++row)
+        std::fprintf(out, "%s\n", Utf8FromCp437(TextRow(row)).c_str());
     return std::fclose(out) == 0;
 }
 

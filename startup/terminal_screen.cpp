@@ -46,19 +46,6 @@ int PcColour(const VTermScreen* screen, VTermColor colour) {
     return NearestPcColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 struct TerminalCallbacks {
@@ -214,15 +201,6 @@ bool TerminalScreen::TakeChanged() {
     bool changed = changed_;
     changed_ = false;
     return changed;
-}
-
-std::string TerminalScreen::Row(int row) const {
-    std::string text;
-    for (int col = 0; col < kConsoleCols; ++col) {
-        AppendUtf8(text, pc::UnicodeFromCp437(At(row, col).character));
-    }
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 }  // namespace startup

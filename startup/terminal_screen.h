@@ -47,8 +47,6 @@ class TerminalScreen {
     bool CursorShown() const { return cursorShown_; }
     // Something changed since the last call.
     bool TakeChanged();
-    // A row as text (UTF-8), trailing blanks removed.
-    std::string Row(int row) const;
 
    private:
     friend struct TerminalCallbacks;

@@ -25,6 +25,20 @@ std::string Execute(const std::string& command) {
            "\nkey Enter\nkey Enter\n";
 }
 
+// A session in the X server's window, on an install in dir, driven by
+// dir/session.scr; the DOS prompt is /bin/sh.
+test::RunResult Session(const test::XServer& x, const test::TempDir& dir) {
+    return test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
+                     {{"NELVO_VIDEO", ""},
+                      {"DISPLAY", x.display()},
+                      {"HOME", dir.path()},
+                      {"SHELL", "/bin/sh"},
+                      {"ENV", ""},
+                      {"MESA_SHADER_CACHE_DISABLE", "true"},
+                      {"NELVO_SCRIPT", dir / "session.scr"}},
+                     dir.path(), 120);
+}
+
 bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!test::Exists(path)) {
@@ -92,7 +106,9 @@ TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
             bool any = false;
             for (std::string id; in >> id;) {
                 any = true;
-                seen.insert(id + " " + x.Tool({"getwindowpid", id}).out);
+                test::RunResult pid = x.Tool({"getwindowpid", id});
+                // A window that is being made has no process yet.
+                if (pid.exitCode == 0 && !pid.out.empty()) seen.insert(id + " " + pid.out);
             }
             if (found && !any && running) ++gaps;
             found = found || any;
@@ -101,17 +117,7 @@ TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
     });
 
     test::RunResult session;
-    std::thread run([&] {
-        session = test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
-                            {{"NELVO_VIDEO", ""},
-                             {"DISPLAY", x.display()},
-                             {"HOME", dir.path()},
-                             {"SHELL", "/bin/sh"},
-                             {"ENV", ""},
-                             {"MESA_SHADER_CACHE_DISABLE", "true"},
-                             {"NELVO_SCRIPT", dir / "session.scr"}},
-                            dir.path(), 120);
-    });
+    std::thread run([&] { session = Session(x, dir); });
 
     // At the prompt: the window shows the console, and what is typed into
     // the window goes to the user's shell.
@@ -134,7 +140,9 @@ TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
 
     ASSERT_TRUE(ready) << session.err;
     EXPECT_EQ(session.exitCode, 1) << session.err;
-    EXPECT_EQ(seen.size(), 1u) << "one window, of one process, for the whole session";
+    std::string windows;
+    for (const std::string& w : seen) windows += "[" + w + "] ";
+    EXPECT_EQ(seen.size(), 1u) << "one window, of one process, for the whole session: " << windows;
     EXPECT_EQ(gaps, 0) << "the window never went away";
 
     std::vector<std::string> first = Lines(test::ReadFile(dir / "first.txt"));
@@ -171,15 +179,7 @@ TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
                                              Execute(dir / "hup.sh") +
                                              "wait 1\ntext running.txt\nwait 30\n");
     test::RunResult session;
-    std::thread run([&] {
-        session = test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
-                            {{"NELVO_VIDEO", ""},
-                             {"DISPLAY", x.display()},
-                             {"HOME", dir.path()},
-                             {"MESA_SHADER_CACHE_DISABLE", "true"},
-                             {"NELVO_SCRIPT", dir / "session.scr"}},
-                            dir.path(), 120);
-    });
+    std::thread run([&] { session = Session(x, dir); });
     bool running = WaitForFile(dir / "running.txt", 60s);
     auto closed = std::chrono::steady_clock::now();
     if (running) {

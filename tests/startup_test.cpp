@@ -343,7 +343,8 @@ TEST_F(StartupTest, ASecondSessionOnTheSameInstallIsRefused) {
 TEST_F(StartupTest, ASignalEndsTheCycleWhateverTheConsoleWaitsFor) {
     // At a PAUSE, and with a program that ignores SIGTERM, as an
     // interactive shell does.
-    WriteFile(base_ / "stubborn.sh", "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.1; done\n", true);
+    WriteFile(base_ / "stubborn.sh", "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.1; done\n",
+              true);
     for (const std::string& line : {std::string("PAUSE"), (base_ / "stubborn.sh").string()}) {
         SCOPED_TRACE(line);
         WriteFile(base_ / "batch.bat", Batch({"@ECHO OFF", line}));
@@ -354,9 +355,9 @@ TEST_F(StartupTest, ASignalEndsTheCycleWhateverTheConsoleWaitsFor) {
         std::atomic<pid_t> pid{0};
         Outcome o;
         std::thread cycle([&] {
-            o = RunProgram({NELVO_STARTUP_EXE, "run", "--root", root_.string(), "--home",
-                            home_.string()},
-                           env, Input::Null, &pid);
+            o = RunProgram(
+                {NELVO_STARTUP_EXE, "run", "--root", root_.string(), "--home", home_.string()}, env,
+                Input::Null, &pid);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         auto sent = std::chrono::steady_clock::now();
