@@ -27,8 +27,12 @@ std::string Execute(const std::string& command) {
 
 // A session in the X server's window, on an install in dir, driven by
 // dir/session.scr; the DOS prompt is /bin/sh.
-test::RunResult Session(const test::XServer& x, const test::TempDir& dir) {
-    return test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
+test::RunResult Session(const test::XServer& x, const test::TempDir& dir,
+                        const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv = {NELVO_STARTUP_EXE, "run",    "--root",
+                                     dir / "c",         "--home", dir.path()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return test::Run(argv,
                      {{"NELVO_VIDEO", ""},
                       {"DISPLAY", x.display()},
                       {"HOME", dir.path()},
@@ -196,6 +200,42 @@ TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
     EXPECT_EQ(test::ReadFile(dir / "hup.txt"), "hung up\n") << "the program had its SIGHUP";
     EXPECT_EQ(test::ReadFile(dir / "c/NELVO/DATA/CONFIG/DESKLINK.DAT").size(), 1514u)
         << "the links are as they were";
+}
+
+TEST(SessionWindow, DosboxRunsInAWindowOfItsOwnBesideNelvos) {
+    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    if (!test::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\nkey Enter\nwait 1\n" +
+                                             Execute("ECHO hello > C:\\OUT.TXT") +
+                                             "wait 1\ntext dosbox.txt\nwait 12\n"
+                                             "key e\nwait 1\nkey y\n");
+    test::RunResult session;
+    std::thread run([&] { session = Session(x, dir, {"--runner", "dosbox"}); });
+    // DOSBox waits at the batch file's PAUSE, in its own window.
+    bool started = WaitForFile(dir / "dosbox.txt", 60s);
+    std::string dosbox, nelvo;
+    for (int i = 0; started && i < 100 && dosbox.empty(); ++i) {
+        dosbox = x.Tool({"search", "--name", "^DOSBox"}).out;
+        std::this_thread::sleep_for(100ms);
+    }
+    nelvo = x.Tool({"search", "--name", "^Nelvo$"}).out;
+    if (!dosbox.empty()) {
+        dosbox = dosbox.substr(0, dosbox.find('\n'));
+        x.Tool({"windowfocus", "--sync", dosbox});
+        std::this_thread::sleep_for(300ms);
+        x.Tool({"key", "Return"});
+    }
+    run.join();
+    ASSERT_TRUE(started) << session.err;
+    EXPECT_EQ(Lines(test::ReadFile(dir / "dosbox.txt"))[0],
+              "DOSBox runs in a window of its own. Nelvo comes back when it ends.");
+    EXPECT_FALSE(dosbox.empty()) << "a DOSBox window";
+    EXPECT_FALSE(nelvo.empty()) << "Nelvo's window stays";
+    EXPECT_EQ(test::ReadFile(dir / "c/OUT.TXT"), "hello\r\n") << session.err;
+    EXPECT_EQ(session.exitCode, 1) << session.err;
 }
 
 }  // namespace

@@ -448,6 +448,17 @@ TEST_F(StartupTest, HostRunnerNamesWhatCannotRunAndWaitsForAKey) {
     EXPECT_EQ(Log().size(), 2u) << "the shell came back after the key";
 }
 
+TEST_F(StartupTest, HostRunnerSaysWhatRunsWhenItSaysNothing) {
+    // A program with a window of its own writes nothing on the console.
+    Outcome o = Cycle({"@ECHO OFF", "sleep 1.5", "PAUSE"}, {}, {}, Input::Null,
+                      "wait 2\ntext quiet.txt\nkey Enter\n");
+    EXPECT_EQ(o.code, 1) << o.err;
+    std::vector<std::string> screen = Lines(ReadFile(base_ / "quiet.txt"));
+    ASSERT_EQ(screen.size(), 25u);
+    EXPECT_EQ(screen[0], "Running sleep; Nelvo comes back when it ends.");
+    EXPECT_EQ(screen[1], "Press any key to continue . . .");
+}
+
 TEST_F(StartupTest, HostRunnerPassesShellLinesToTheShell) {
     Outcome o = Cycle({"@ECHO OFF", "X=from_sh; echo $X > UNKNOWN.TXT", "export Y=1"}, {});
     EXPECT_EQ(o.code, 1) << o.err;
