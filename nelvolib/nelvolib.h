@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // What the shell says of itself.
 constexpr const char* kShellName = "The Nelvo Graphical Shell";
@@ -170,6 +171,15 @@ std::string InputBox(std::string heading, std::string text, std::string iconName
 // comes back: the result is then the document's full name.
 std::string RunProgram(std::string command, std::string parameters, std::string directory,
                        Flag pause);
+
+// The lines RunProgram writes, without writing them: program is the program
+// the document's type is associated with ("" when none applies). A document
+// gets a line kDocumentRemark + its name before the line that opens it.
+// False, with no lines, when a line would hold a control character: nothing
+// may be started then.
+bool MakeRunBatch(std::string command, std::string parameters, std::string directory, Flag pause,
+                  const std::string& program, std::vector<std::string>& lines);
+inline constexpr const char* kDocumentRemark = "REM Document: ";
 
 // ---------------------------------------------------------------------------
 // Library start-up

@@ -6,7 +6,8 @@
 // comes back to the caller as a full name instead, for the text viewer.
 //
 // The command line is the user's own and goes into the batch file as typed:
-// running it is what this routine is for.
+// running it is what this routine is for. A document's name is not a command:
+// a REM line names it, so that a runner gives it to its program as it is.
 #include <string>
 #include <vector>
 
@@ -61,52 +62,41 @@ static bool WriteBatchFile(const std::string& path, const std::vector<std::strin
     return false;
 }
 
-std::string RunProgram(std::string command, std::string parameters, std::string directory,
-                       Flag pause) {
-    command = Trimmed(command);
-    parameters = Trimmed(parameters);
-    const std::string base = BasePath();
-
-    const std::string drive = DriveOf(directory);
+// A directory as the batch file names it: %NELVO110% stands for the install
+// directory (base); one trailing backslash is dropped. drive is the drive the
+// directory began with, worked out before the placeholder was replaced, so
+// such a directory gets no drive line.
+static std::string BatchDirectory(std::string directory, const std::string& base,
+                                  std::string& drive) {
+    drive = DriveOf(directory);
     DropTrailingBackslash(directory);
-
-    // %NELVO110% stands for the install directory. The drive is not worked
-    // out again, so such a directory gets no drive line.
     const size_t placeholder = Capitals(directory).find("%NELVO110%");
     if (placeholder != std::string::npos) {
         directory = directory.substr(0, placeholder) + base + directory.substr(placeholder + 10);
         DropTrailingBackslash(directory);
     }
+    return directory;
+}
 
-    // A document is opened by the program its file type is associated with;
-    // the type is everything after the first dot (TAR.GZ of ARCHIVE.TAR.GZ).
-    const size_t dot = command.find('.');
-    if (dot != std::string::npos && AssociationsOn()) {
-        const std::string program =
-            ReadSetting("DATA\\CONFIG\\FILETYPE.CFG", command.substr(dot + 1), "");
-        if (!program.empty() && command.find(' ') == std::string::npos) {
-            const std::string shell = Capitals(program);
-            if (shell == "NELVO110" || shell == "NELVO110.EXE") {
-                // The shell shows the document itself, from the document's
-                // directory; a directory that cannot be entered is passed over.
-                if (!drive.empty()) pc::ChDrive(drive[0]);
-                if (!directory.empty()) {
-                    pc::ChDir("\\");
-                    pc::ChDir(directory);
-                    directory += '\\';
-                }
-                return directory + command;
-            }
-            command = program + " " + command;
-        }
-    }
+bool MakeRunBatch(std::string command, std::string parameters, std::string directory, Flag pause,
+                  const std::string& program, std::vector<std::string>& lines) {
+    command = Trimmed(command);
+    parameters = Trimmed(parameters);
+    const std::string base = BasePath();
+    std::string drive;
+    directory = BatchDirectory(directory, base, drive);
 
-    DropTrailingBackslash(directory);
-    std::vector<std::string> lines = {"@ECHO OFF"};
+    lines = {"@ECHO OFF"};
     if (!drive.empty()) lines.push_back(drive);
     if (!directory.empty()) {
         lines.push_back("CD\\");
         lines.push_back("CD " + directory);
+    }
+    if (!program.empty()) {
+        // The document goes to its program as one argument: a runner that
+        // would hand the line to a command interpreter finds its name here.
+        lines.push_back(std::string(kDocumentRemark) + command);
+        command = program + " " + command;
     }
     lines.push_back(parameters.empty() ? command : command + " " + parameters);
     if (pause == -1) lines.push_back("PAUSE");
@@ -115,6 +105,56 @@ std::string RunProgram(std::string command, std::string parameters, std::string 
     if (!baseDrive.empty()) lines.push_back(baseDrive);
     lines.push_back("CD " + base.substr(0, base.empty() ? 0 : base.size() - 1));
 
+    // A CR or LF would end a line early and start one nobody asked for; no
+    // control character has any business in a batch line.
+    for (const std::string& line : lines) {
+        for (char c : line) {
+            if (static_cast<unsigned char>(c) < 32) {
+                lines.clear();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string RunProgram(std::string command, std::string parameters, std::string directory,
+                       Flag pause) {
+    command = Trimmed(command);
+    const std::string base = BasePath();
+
+    // A document is opened by the program its file type is associated with;
+    // the type is everything after the first dot (TAR.GZ of ARCHIVE.TAR.GZ).
+    std::string program;
+    const size_t dot = command.find('.');
+    if (dot != std::string::npos && AssociationsOn()) {
+        program = ReadSetting("DATA\\CONFIG\\FILETYPE.CFG", command.substr(dot + 1), "");
+        if (command.find(' ') != std::string::npos) program.clear();
+        const std::string shell = Capitals(program);
+        if (shell == "NELVO110" || shell == "NELVO110.EXE") {
+            // The shell shows the document itself, from the document's
+            // directory; a directory that cannot be entered is passed over.
+            std::string drive;
+            directory = BatchDirectory(directory, base, drive);
+            if (!drive.empty()) pc::ChDrive(drive[0]);
+            if (!directory.empty()) {
+                pc::ChDir("\\");
+                pc::ChDir(directory);
+                directory += '\\';
+            }
+            return directory + command;
+        }
+    }
+
+    std::vector<std::string> lines;
+    if (!MakeRunBatch(command, parameters, directory, pause, program, lines)) {
+        MsgBox("Could not start the program",
+               std::string("The command, its parameters or its directory hold a control") + '\r' +
+                   "character (a line break, say), which a batch file cannot carry." + '\r' +
+                   "Nothing was started.",
+               4);
+        return std::string();
+    }
     const std::string batchFile = base + "DATA\\TEMP\\RUN.BAT";
     if (!WriteBatchFile(batchFile, lines)) {
         MsgBox("Could not start the program",

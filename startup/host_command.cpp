@@ -135,36 +135,94 @@ static bool RunInteractiveShell(const std::string& hostDir, Console& console) {
     return Run({program}, program, hostDir, console, false);
 }
 
-bool RunHostCommand(const std::string& line, const std::string& hostDir, Console& console) {
+CommandPlan PlanHostCommand(const std::string& line, const std::string& hostDir) {
+    CommandPlan plan;
     std::string command = Trim(line);
     std::vector<std::string> words = SplitBlanks(command);
-    if (words.empty()) return true;
+    if (words.empty()) return plan;
     size_t firstEnd = command.find_first_of(" \t");
     std::string rest = firstEnd == std::string::npos ? "" : command.substr(firstEnd);
+    plan.shown = words[0];
 
     if (IsCommandInterpreter(words[0])) {
         // COMMAND /C line runs that line and comes back; COMMAND alone stays
         // until the user types exit.
         if (words.size() > 1 && EqualNoCase(words[1], "/C")) {
             std::string tail = Trim(rest);
-            return RunHostCommand(Trim(tail.substr(2)), hostDir, console);
+            return PlanHostCommand(Trim(tail.substr(2)), hostDir);
         }
-        return RunInteractiveShell(hostDir, console);
+        plan.kind = CommandPlan::Kind::Interpreter;
+        return plan;
     }
 
     bool onPath = false;
     std::string program = ResolveProgram(words[0], hostDir, onPath);
     bool shellSyntax = command.find_first_of(kShellSyntax) != std::string::npos;
     if (!program.empty() && !shellSyntax) {
-        std::string shown = words[0];
+        plan.kind = CommandPlan::Kind::Program;
         words[0] = program;
-        return Run(words, shown, hostDir, console);
+        plan.argv = words;
+    } else if (!program.empty()) {
+        plan.kind = CommandPlan::Kind::ShellLine;
+        plan.text = onPath ? command : ShellQuote(program) + rest;
+    } else if (shellSyntax || IsShellWord(words[0])) {
+        plan.kind = CommandPlan::Kind::ShellLine;
+        plan.text = command;
+    } else {
+        plan.kind = CommandPlan::Kind::NotFound;
     }
-    if (!program.empty()) {
-        return RunShellLine(onPath ? command : ShellQuote(program) + rest, hostDir, console);
+    return plan;
+}
+
+CommandPlan PlanDocument(const std::string& line, const std::string& document,
+                         const std::string& hostDir) {
+    CommandPlan plan;
+    std::string command = Trim(line);
+    // PROGRAM DOCUMENT [PARAMETERS]: the document after the first blank that
+    // is followed by it and then by a blank or the end.
+    size_t at = std::string::npos;
+    for (size_t i = command.find(' '); i != std::string::npos; i = command.find(' ', i + 1)) {
+        size_t end = i + 1 + document.size();
+        if (command.compare(i + 1, document.size(), document) == 0 &&
+            (end == command.size() || IsBlank(command[end]))) {
+            at = i;
+            break;
+        }
     }
-    if (shellSyntax || IsShellWord(words[0])) return RunShellLine(command, hostDir, console);
-    SayNotRun(console, words[0], "not found");
+    if (document.empty() || at == std::string::npos) return plan;
+    std::vector<std::string> words = SplitBlanks(command.substr(0, at));
+    if (words.empty()) return plan;
+    plan.shown = words[0];
+    bool onPath = false;
+    std::string program = ResolveProgram(words[0], hostDir, onPath);
+    if (program.empty()) {
+        plan.kind = CommandPlan::Kind::NotFound;
+        return plan;
+    }
+    plan.kind = CommandPlan::Kind::Program;
+    plan.argv = words;
+    plan.argv[0] = program;
+    plan.argv.push_back(document);
+    for (const std::string& word : SplitBlanks(command.substr(at + 1 + document.size()))) {
+        plan.argv.push_back(word);
+    }
+    return plan;
+}
+
+bool RunPlan(const CommandPlan& plan, const std::string& hostDir, Console& console) {
+    switch (plan.kind) {
+        case CommandPlan::Kind::Nothing:
+            return true;
+        case CommandPlan::Kind::Interpreter:
+            return RunInteractiveShell(hostDir, console);
+        case CommandPlan::Kind::Program:
+            return Run(plan.argv, plan.shown, hostDir, console);
+        case CommandPlan::Kind::ShellLine:
+            return RunShellLine(plan.text, hostDir, console);
+        case CommandPlan::Kind::NotFound:
+            SayNotRun(console, plan.shown, "not found");
+            return false;
+    }
     return false;
 }
 

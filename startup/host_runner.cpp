@@ -13,12 +13,7 @@
 
 namespace startup {
 
-// The lines of a batch file: CR LF, a lone LF or a lone CR ends a line, and
-// Ctrl+Z ends the file, as COMMAND.COM reads it.
-static std::vector<std::string> ReadLines(const std::string& hostFile, bool& ok) {
-    std::ifstream in(hostFile, std::ios::binary);
-    ok = static_cast<bool>(in);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::vector<std::string> BatchLines(std::string text) {
     if (size_t eof = text.find('\x1a'); eof != std::string::npos) text.resize(eof);
     std::vector<std::string> lines;
     std::string line;
@@ -83,43 +78,89 @@ static void ChangeDir(const std::string& argument, Console& console) {
     if (!pc::ChDir(argument)) console.Write("Invalid directory\n");
 }
 
+BatchStep PlanBatchLine(const std::string& raw) {
+    BatchStep step;
+    std::string line = Trim(raw);
+    step.quiet = !line.empty() && line[0] == '@';
+    if (step.quiet) line = Trim(line.substr(1));
+    step.line = line;
+    if (line.empty() || line[0] == ':') return step;  // blank lines and labels
+    std::string upper = Upper(line);
+    std::vector<std::string> words = SplitBlanks(upper);
+    std::string remark = kDocumentRemark;
+    if (line.compare(0, remark.size(), remark) == 0) {
+        step.kind = BatchStep::Kind::Document;
+        step.argument = line.substr(remark.size());
+    } else if (IsWord(upper, "REM")) {
+        step.kind = BatchStep::Kind::Remark;
+    } else if (words.size() == 2 && words[0] == "ECHO" && (words[1] == "OFF" || words[1] == "ON")) {
+        step.kind = words[1] == "ON" ? BatchStep::Kind::EchoOn : BatchStep::Kind::EchoOff;
+    } else if (line.size() == 2 && std::isalpha(static_cast<unsigned char>(line[0])) &&
+               line[1] == ':') {
+        step.kind = BatchStep::Kind::Drive;
+        step.argument = upper.substr(0, 1);
+    } else if (IsChangeDir(upper, step.argument, line)) {
+        step.kind = BatchStep::Kind::ChangeDir;
+    } else if (words[0] == "PAUSE") {
+        step.kind = BatchStep::Kind::Pause;
+    } else {
+        step.kind = BatchStep::Kind::Command;
+    }
+    return step;
+}
+
 void RunBatchOnHost(const std::string& hostFile, Console& console) {
-    bool readable = false;
-    std::vector<std::string> lines = ReadLines(hostFile, readable);
-    if (!readable) {
+    std::ifstream in(hostFile, std::ios::binary);
+    if (!in) {
         console.Write("nelvo: cannot read " + hostFile + "\n");
         return;
     }
+    std::vector<std::string> lines = BatchLines(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     bool echo = true;
     bool unseenFailure = false;  // a program did not start, and no PAUSE came since
+    std::string document;        // named by the remark before the line that opens it
     for (const std::string& raw : lines) {
         if (StopRequest()) return;  // SIGTERM or SIGHUP: the cycle ends
-        std::string line = Trim(raw);
-        bool quiet = !line.empty() && line[0] == '@';
-        if (quiet) line = Trim(line.substr(1));
-        if (line.empty() || line[0] == ':') continue;  // blank lines and labels
-        std::string upper = Upper(line);
-        if (echo && !quiet) console.Write(pc::CurDir() + ">" + line + "\n");
-
-        std::vector<std::string> words = SplitBlanks(upper);
-        std::string argument;
-        if (IsWord(upper, "REM")) {
-            continue;
-        } else if (words.size() == 2 && words[0] == "ECHO" &&
-                   (words[1] == "OFF" || words[1] == "ON")) {
-            echo = words[1] == "ON";
-        } else if (line.size() == 2 && std::isalpha(static_cast<unsigned char>(line[0])) &&
-                   line[1] == ':') {
-            if (!pc::ChDrive(upper[0])) console.Write("Invalid drive specification\n");
-        } else if (IsChangeDir(upper, argument, line)) {
-            ChangeDir(argument, console);
-        } else if (words[0] == "PAUSE") {
-            Pause(console, "Press any key to continue . . .");
-            unseenFailure = false;
-        } else {
-            std::string dir = pc::HostPath(pc::CurDir());
-            if (!RunHostCommand(line, dir.empty() ? "." : dir, console)) unseenFailure = true;
+        BatchStep step = PlanBatchLine(raw);
+        if (step.kind == BatchStep::Kind::Skip) continue;
+        if (echo && !step.quiet && step.kind != BatchStep::Kind::Document) {
+            console.Write(pc::CurDir() + ">" + step.line + "\n");
         }
+        switch (step.kind) {
+            case BatchStep::Kind::Skip:
+            case BatchStep::Kind::Remark:
+                break;
+            case BatchStep::Kind::Document:
+                document = step.argument;
+                continue;  // for the next line only
+            case BatchStep::Kind::EchoOn:
+            case BatchStep::Kind::EchoOff:
+                echo = step.kind == BatchStep::Kind::EchoOn;
+                break;
+            case BatchStep::Kind::Drive:
+                if (!pc::ChDrive(step.argument[0])) {
+                    console.Write("Invalid drive specification\n");
+                }
+                break;
+            case BatchStep::Kind::ChangeDir:
+                ChangeDir(step.argument, console);
+                break;
+            case BatchStep::Kind::Pause:
+                Pause(console, "Press any key to continue . . .");
+                unseenFailure = false;
+                break;
+            case BatchStep::Kind::Command: {
+                std::string dir = pc::HostPath(pc::CurDir());
+                if (dir.empty()) dir.push_back('.');  // the host's own
+                CommandPlan plan = document.empty() ? PlanHostCommand(step.line, dir)
+                                                    : PlanDocument(step.line, document, dir);
+                if (plan.kind == CommandPlan::Kind::Nothing) plan = PlanHostCommand(step.line, dir);
+                if (!RunPlan(plan, dir, console)) unseenFailure = true;
+                break;
+            }
+        }
+        document.clear();
     }
     if (unseenFailure && !StopRequest()) Pause(console, "Press any key to return to Nelvo . . .");
 }

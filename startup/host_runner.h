@@ -2,18 +2,46 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace startup {
 
 class Console;
 
+// The lines of a batch file's text: CR LF, a lone LF or a lone CR ends a
+// line, and Ctrl+Z ends the file, as COMMAND.COM reads it.
+std::vector<std::string> BatchLines(std::string text);
+
+// What one line of a batch file asks for, worked out without doing it.
+struct BatchStep {
+    enum class Kind {
+        Skip,       // blank, or a label
+        Remark,     // REM
+        Document,   // the remark RunProgram writes before a line that opens a document
+        EchoOn,     // ECHO ON
+        EchoOff,    // ECHO OFF
+        Drive,      // X: (argument: the letter)
+        ChangeDir,  // CD or CHDIR (argument: what follows)
+        Pause,      // PAUSE
+        Command,    // anything else: a command line for PlanHostCommand
+    };
+    Kind kind = Kind::Skip;
+    bool quiet = false;    // began with @
+    std::string line;      // without the @ and the blanks around it
+    std::string argument;  // see the kinds
+};
+BatchStep PlanBatchLine(const std::string& line);
+
+// The document remark: "REM Document: NAME".
+inline constexpr const char* kDocumentRemark = "REM Document: ";
+
 // Runs the batch file hostFile in the DOS namespace of the platform (its
 // current drive and directories are the batch file's), on the console,
-// returning at its end. Drive changes, CD, ECHO ON/OFF, PAUSE, REM and
-// labels are done here; every other line is a command line for
-// RunHostCommand. When a program could not be started and no PAUSE came
-// after it, the console waits for a key before the batch file ends, so that
-// the user reads why.
+// returning at its end. A line after a document remark that holds the
+// document runs its program with the document as one argument, never
+// through a command interpreter. When a program could not be started and no
+// PAUSE came after it, the console waits for a key before the batch file
+// ends, so that the user reads why.
 void RunBatchOnHost(const std::string& hostFile, Console& console);
 
 }  // namespace startup

@@ -223,9 +223,9 @@ TEST(OpenLink, StartsWhatTheLinkStandsFor) {
         {MakeLink("EDIT.COM", "/H", "C:\\DOCS\\", -1), "",
          "@ECHO OFF\r\nC:\r\nCD\\\r\nCD C:\\DOCS\r\nEDIT.COM /H\r\nPAUSE\r\n"
          "C:\r\nCD C:\\NELVO\r\n"},
-        // Only the module names in capitals are built in.
-        {MakeLink("(accessory)", "", cr + "calc", 0), "",
-         "@ECHO OFF\r\nCD\\\r\nCD \rcalc\r\n(accessory)\r\nC:\r\nCD C:\\NELVO\r\n"},
+        // Only the module names in capitals are built in; the CR of such a
+        // path would start a line of its own in RUN.BAT, and is refused.
+        {MakeLink("(accessory)", "", cr + "calc", 0), "Could not start the program"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link.Path.Read());

@@ -105,8 +105,9 @@ std::vector<std::string> Plus(std::vector<std::string> lines,
 
 const LaunchCase kCases[] = {
     {"DocumentRunsInItsProgram", kEditTxt, nullptr, "README.TXT", "", "C:\\DOCS\\", -1,
-     Lines(
-         Plus({"@ECHO OFF", "C:", "CD\\", "CD C:\\DOCS", "EDIT.COM README.TXT", "PAUSE"}, kBack))},
+     Lines(Plus({"@ECHO OFF", "C:", "CD\\", "CD C:\\DOCS", "REM Document: README.TXT",
+                 "EDIT.COM README.TXT", "PAUSE"},
+                kBack))},
     {"DocumentOfTheShellComesBack", "$txt,\"nelvo110\"\r\n", nullptr, "README.TXT", "",
      "C:\\DOCS\\", -1, "", "C:\\DOCS\\README.TXT", "C:\\DOCS"},
     {"ShellWithItsExtensionInAnyCase", "$TXT,\"Nelvo110.Exe\"\r\n", nullptr, "DOCS\\CHANGES.TXT",
@@ -116,13 +117,13 @@ const LaunchCase kCases[] = {
     {"AssociationsOff", "$TXT,\"NELVO110\"\r\n", "0", "README.TXT", "", "C:\\DOCS\\", -1,
      Lines(Plus({"@ECHO OFF", "C:", "CD\\", "CD C:\\DOCS", "README.TXT", "PAUSE"}, kBack))},
     {"AssociationsOnWhenRoundedToOne", kEditTxt, "1.4", "README.TXT", "", "", 0,
-     Lines(Plus({"@ECHO OFF", "EDIT.COM README.TXT"}, kBack))},
+     Lines(Plus({"@ECHO OFF", "REM Document: README.TXT", "EDIT.COM README.TXT"}, kBack))},
     {"CommandWithABlankKeepsItsProgram", kEditTxt, nullptr, "EDIT README.TXT", "", "", 0,
      Lines(Plus({"@ECHO OFF", "EDIT README.TXT"}, kBack))},
     {"ProgramWithParameters", kEditTxt, nullptr, "EDIT.COM", "/H README.TXT", "", 0,
      Lines(Plus({"@ECHO OFF", "EDIT.COM /H README.TXT"}, kBack))},
     {"BlanksAroundCommandAndParameters", kEditTxt, nullptr, "  README.TXT  ", "  /H  ", "", 0,
-     Lines(Plus({"@ECHO OFF", "EDIT.COM README.TXT /H"}, kBack))},
+     Lines(Plus({"@ECHO OFF", "REM Document: README.TXT", "EDIT.COM README.TXT /H"}, kBack))},
     {"InstallPlaceholderGivesNoDriveLine", "", nullptr, "CMD", "", "%NELVO110%DOCS", 0,
      Lines(Plus({"@ECHO OFF", "CD\\", "CD C:\\NELVO\\DOCS", "CMD"}, kBack))},
     {"InstallPlaceholderInSmallLetters", "", nullptr, "CMD", "", "%nelvo110%DOCS\\", 0,
@@ -134,7 +135,8 @@ const LaunchCase kCases[] = {
     {"EmptyDirectory", "", nullptr, "COMMAND.COM", "", "", -1,
      Lines(Plus({"@ECHO OFF", "COMMAND.COM", "PAUSE"}, kBack))},
     {"FileTypeIsAllAfterTheFirstDot", "$GZ,\"GUNZIP\"\r\n$TAR.GZ,\"UNTGZ.EXE\"\r\n", nullptr,
-     "ARCHIVE.TAR.GZ", "", "", 0, Lines(Plus({"@ECHO OFF", "UNTGZ.EXE ARCHIVE.TAR.GZ"}, kBack))},
+     "ARCHIVE.TAR.GZ", "", "", 0,
+     Lines(Plus({"@ECHO OFF", "REM Document: ARCHIVE.TAR.GZ", "UNTGZ.EXE ARCHIVE.TAR.GZ"}, kBack))},
     {"UnknownFileTypeRunsAsTyped", kEditTxt, nullptr, "NOTES.XYZ", "", "", 0,
      Lines(Plus({"@ECHO OFF", "NOTES.XYZ"}, kBack))},
 };
@@ -192,6 +194,43 @@ void RunProgramTest::ExpectToldAndNothingRuns() {
     EXPECT_NE(log.find("C:\\NELVO\\DATA\\TEMP\\RUN.BAT"), std::string::npos) << log;
     EXPECT_NE(log.find("disk"), std::string::npos) << log;
     EXPECT_FALSE(test::Exists(Temp("RUN.TMP")));
+}
+
+// A control character in any field (a CR ends a batch line and starts
+// another) is refused: nothing is written, nothing runs.
+TEST_F(RunProgramTest, ControlCharactersAreRefused) {
+    struct Case {
+        const char* command;
+        const char* parameters;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"true", "", "C:\\\rtouch X"},
+        {"true", "a\nrm -rf b", ""},
+        {"echo\x1b[2J", "", ""},
+        {"README.TXT", "\t", "C:\\DOCS"},
+    };
+    test::WriteFile(Host("NELVO/DATA/CONFIG/FILETYPE.CFG"), kEditTxt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        test::WriteFile(Temp("RUN.BAT"), kStaleBatch);
+        test::WriteFile(Host("input.scr"), "wait 1\nkey Enter\n");
+        const std::string result = Host("result.txt");
+        EXPECT_EXIT(
+            {
+                StartScripted(Host("input.scr"), Host("text.log"));
+                std::string document = RunProgram(c.command, c.parameters, c.directory, 0);
+                test::WriteFile(result, "[" + document + "]");
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_EQ(test::ReadFile(result), "[]");
+        const std::string log = test::ReadFile(Host("text.log"));
+        EXPECT_NE(log.find(" Could not start the program\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("control"), std::string::npos) << log;
+        EXPECT_EQ(test::ReadFile(Temp("RUN.BAT")), kStaleBatch) << "nothing was written";
+        std::filesystem::remove(Host("text.log"));
+    }
 }
 
 TEST_F(RunProgramTest, MissingTempFolderIsToldAndNothingRuns) {

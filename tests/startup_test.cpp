@@ -459,6 +459,25 @@ TEST_F(StartupTest, HostRunnerSaysWhatRunsWhenItSaysNothing) {
     EXPECT_EQ(screen[1], "Press any key to continue . . .");
 }
 
+TEST_F(StartupTest, HostRunnerGivesADocumentToItsProgramAsOneArgument) {
+    // What RunProgram writes for a document whose type is associated with a
+    // program: the name holds what /bin/sh would take for commands.
+    WriteFile(home_ / "args", "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done > ARGS.TXT\n", true);
+    const std::string program = (home_ / "args").string();
+    for (const std::string& document :
+         {std::string("A;touch INJECTED;B.ZZZ"), std::string("A$(touch INJECTED)B.ZZZ"),
+          std::string("`touch INJECTED`.ZZZ"), std::string("A|touch INJECTED.ZZZ")}) {
+        SCOPED_TRACE(document);
+        Outcome o = Cycle(
+            {"@ECHO OFF", "REM Document: " + document, program + " " + document + " -x  -y"}, {});
+        EXPECT_EQ(o.code, 1) << o.err;
+        EXPECT_EQ(ReadFile(root_ / "NELVO" / "ARGS.TXT"), "[" + document + "][-x][-y]");
+        EXPECT_FALSE(fs::exists(root_ / "NELVO" / "INJECTED")) << "nothing else ran";
+        fs::remove(root_ / "NELVO" / "ARGS.TXT");
+        fs::remove(log_);
+    }
+}
+
 TEST_F(StartupTest, HostRunnerPassesShellLinesToTheShell) {
     Outcome o = Cycle({"@ECHO OFF", "X=from_sh; echo $X > UNKNOWN.TXT", "export Y=1"}, {});
     EXPECT_EQ(o.code, 1) << o.err;
