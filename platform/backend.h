@@ -105,6 +105,10 @@ void KeyConsumedByProgram(bool gotKey);  // Inkey reports what it found
 
 // The script player (script_player.cpp).
 bool ScriptLoad();    // reads NELVO_SCRIPT; exits with code 2 on a bad step
+// Reads a script's text as the player's steps (relative files from dir);
+// the number of the first bad line with the reason in error, or 0.
+int ParseScript(const std::string& text, const std::string& dir, std::string& error);
+size_t ScriptSteps();  // how many steps the player holds
 void ScriptResume();  // takes up the position kept in NELVO_SCRIPT_POS
 void ScriptPoll(Poll kind);
 void ScriptSave();  // keeps the position in NELVO_SCRIPT_POS

@@ -110,7 +110,7 @@ static std::string ParentOf(const std::string& host) {
 static bool SyncPath(const std::string& host, int flags) {
     int fd = open(host.c_str(), flags | O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
-    bool synced = fsync(fd) == 0;
+    bool synced = detail::SyncToDisk(fd);
     close(fd);
     return synced;
 }

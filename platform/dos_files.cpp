@@ -396,7 +396,7 @@ bool FileFlush(int handle) {
     OpenFile* file = Find(handle);
     if (!file) return false;
     bool written = WriteOut(*file);
-    return fsync(file->fd) == 0 && written;
+    return detail::SyncToDisk(file->fd) && written;
 }
 
 namespace detail {

@@ -2,6 +2,8 @@
 // operations, block images) share. For the files of this folder only.
 #pragma once
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,17 @@ inline char UpperAscii(char c) {
 inline std::string UpperAscii(std::string s) {
     for (char& c : s) c = UpperAscii(c);
     return s;
+}
+
+// Makes what was written to fd reach the disk. The fuzz targets, which run
+// through thousands of files a second, are built without it.
+inline bool SyncToDisk(int fd) {
+#ifdef NELVO_NO_FSYNC
+    (void)fd;
+    return true;
+#else
+    return fsync(fd) == 0;
+#endif
 }
 
 // Writes out what the open files still hold in their buffers, so that the

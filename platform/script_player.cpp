@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -274,6 +275,24 @@ bool Taken(Player& p, const Action& a) {
 
 }  // namespace
 
+int ParseScript(const std::string& text, const std::string& dir, std::string& error) {
+    Player& p = g_player;
+    p.actions.clear();
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        error = ParseLine(line, lineNo, dir, p.actions);
+        if (!error.empty()) return lineNo;
+    }
+    return 0;
+}
+
+size_t ScriptSteps() {
+    return g_player.actions.size();
+}
+
 bool ScriptLoad() {
     Player& p = g_player;
     std::string name = Environ("NELVO_SCRIPT");
@@ -292,15 +311,12 @@ bool ScriptLoad() {
     }
     size_t slash = name.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        std::string error = ParseLine(line, lineNo, dir, p.actions);
-        if (!error.empty()) {
-            std::fprintf(stderr, "script line %d: %s\n", lineNo, error.c_str());
-            std::exit(2);
-        }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    int lineNo = ParseScript(text, dir, error);
+    if (lineNo > 0) {
+        std::fprintf(stderr, "script line %d: %s\n", lineNo, error.c_str());
+        std::exit(2);
     }
     p.active = true;
     p.posFile = Environ("NELVO_SCRIPT_POS");
