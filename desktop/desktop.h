@@ -38,8 +38,13 @@ bool IsBuiltIn(const LinkType& link);    // Path begins with byte 13
 bool IsEmptySlot(const LinkType& link);  // Caption reads as empty
 
 void LoadLinks();
-// Sorts Links by position and rewrites DESKLINK.DAT; -1 when written.
+// Sorts Links by position and rewrites DESKLINK.DAT; -1 when written. A file
+// that exists but cannot be read is not written over.
 Flag SaveLinks();
+// After a save: the list as the file now holds it (LoadLinks), or, when the
+// save failed, the list in memory without its empty slots, as the failure's
+// message promises.
+void ReloadLinks();
 void ResetLinks();
 
 // ---------------------------------------------------------------------------

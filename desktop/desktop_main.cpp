@@ -119,7 +119,7 @@ void AddLink() {
     EditLink(static_cast<int>(Links.size()) - 1, saved, kTrue);
     if (saved == kTrue) {
         SelectedLink = -1;
-        LoadLinks();
+        ReloadLinks();
         MouseHide();
         pc::FillBox(0, 29, 639, 479, ClrDesktop);
         DrawLinks();
@@ -174,6 +174,7 @@ void DesktopMain() {
     MouseShow();
 
     for (;;) {
+        TellUnreadableFiles();
         std::string key = Lower(pc::Inkey());
         if (ButtonClicked(g_addLink)) key = "l";
         if (ButtonClicked(g_execute)) key = "x";

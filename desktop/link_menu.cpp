@@ -225,7 +225,7 @@ void Remove(int index, const MenuType& menu) {
     // and the load drops it.
     Links[static_cast<size_t>(index)].Caption.Store("");
     SaveLinks();
-    LoadLinks();
+    ReloadLinks();
     RepaintDesktop(2);
     WaitForNoButton();
 }

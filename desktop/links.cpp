@@ -98,12 +98,18 @@ void ResetWithReason(const std::string& reason) {
 }
 
 // What the link file holds, as far as loading is concerned.
-enum class Content { Links, Nothing, Damaged };
+enum class Content { Links, Nothing, Damaged, Unreadable };
 
-// Reads the file's records into Links; tells an empty list from a damaged file.
+// Whether the last save of the links reached the disk.
+bool g_lastSaveFailed = false;
+
+// Reads the file's records into Links; tells an empty list from a damaged
+// file, and both from one that is there but cannot be read.
 Content ReadLinkFile() {
-    const int handle = pc::FileOpen(LinkFile(), pc::FileMode::Binary);
-    if (!handle) return Content::Nothing;
+    const int handle = pc::FileOpen(LinkFile(), pc::FileMode::Input);
+    if (!handle) {
+        return pc::StampOf(LinkFile()).size >= 0 ? Content::Unreadable : Content::Nothing;
+    }
     const long length = pc::FileLength(handle);
     if (length <= 0) {
         pc::FileClose(handle);
@@ -111,7 +117,12 @@ Content ReadLinkFile() {
     }
     uint8_t head[2] = {};
     long count = -1;
-    if (pc::FileRead(handle, head, 2) == 2) count = static_cast<int16_t>(head[0] | head[1] << 8);
+    const long got = pc::FileRead(handle, head, 2);
+    if (got < 0) {
+        pc::FileClose(handle);
+        return Content::Unreadable;
+    }
+    if (got == 2) count = static_cast<int16_t>(head[0] | head[1] << 8);
     if (count == 0) {
         pc::FileClose(handle);
         return Content::Nothing;
@@ -122,11 +133,21 @@ Content ReadLinkFile() {
     }
     std::vector<LinkType> links(static_cast<size_t>(count));
     const long wanted = kRecordBytes * count;
-    const long got = pc::FileRead(handle, links.data(), wanted);
+    const long read = pc::FileRead(handle, links.data(), wanted);
     pc::FileClose(handle);
-    if (got != wanted) return Content::Damaged;
+    if (read < 0) return Content::Unreadable;  // an I/O error is no damage of the file
+    if (read != wanted) return Content::Damaged;
     Links = std::move(links);
     return Content::Links;
+}
+
+void TellUnreadable() {
+    MsgBox("Desktop links could not be read",
+           JoinLines({kFirstLine, "exists, but it could not be read.", "",
+                      "The default links are shown for now. The file is left as it is, and "
+                      "Nelvo will not",
+                      "save over it until it can be read. Please check the disk."}),
+           4);
 }
 
 void TellSaveFailed() {
@@ -144,6 +165,10 @@ void LoadLinks() {
             return;
         case Content::Nothing:
             ResetLinks();
+            return;
+        case Content::Unreadable:
+            Links = DefaultLinks();
+            TellUnreadable();
             return;
         case Content::Damaged:
             break;
@@ -165,6 +190,16 @@ void LoadLinks() {
 }
 
 Flag SaveLinks() {
+    // What cannot be read is never written over: the user's links may be in it.
+    if (SettingsFileUnreadable(LinkFile())) {
+        g_lastSaveFailed = true;
+        MsgBox("Could not save desktop links",
+               JoinLines({"DESKLINK.DAT exists, but it could not be read, so Nelvo does not write "
+                          "over it.",
+                          "Your changes are kept until Nelvo ends. Please check the disk."}),
+               4);
+        return kFalse;
+    }
     if (Links.size() > 1) {
         std::stable_sort(Links.begin(), Links.end(), [](const LinkType& a, const LinkType& b) {
             const int16_t ax = a.X, bx = b.X;
@@ -197,10 +232,22 @@ Flag SaveLinks() {
         }
         written = written && pc::ReplaceFile(temp, LinkFile());
     }
+    g_lastSaveFailed = !written;
     if (written) return kTrue;
     pc::DeleteFile(temp);
     TellSaveFailed();
     return kFalse;
+}
+
+void ReloadLinks() {
+    if (!g_lastSaveFailed) {
+        LoadLinks();
+        return;
+    }
+    // The file holds the old list: the one in memory, which the message
+    // promised to keep, goes on without its empty slots.
+    Links.erase(std::remove_if(Links.begin(), Links.end(), IsEmptySlot), Links.end());
+    if (Links.empty()) Links.resize(1);
 }
 
 void ResetLinks() {

@@ -7,6 +7,8 @@ namespace {
 
 // Every temporary file of a boot cycle, in the order they are cleared.
 constexpr const char* kTempPatterns[] = {"*.DAT", "*.TMP", "*.INT", "*.BLU", "*.RED", "*.GRN"};
+// The temporary files of the saves in DATA\CONFIG (settings and links).
+constexpr const char* kConfigTemps[] = {"NELVO.TMP", "DESKTOP.TMP", "FILETYPE.TMP", "DESKLINK.TMP"};
 
 void ShowBanner() {
     pc::TextColor(15, 0);
@@ -32,6 +34,9 @@ void ShowBanner() {
         pc::ChDir("..");
     }
     for (const char* pattern : kTempPatterns) pc::Kill(base + "DATA\\TEMP\\" + pattern);
+    // What an interrupted save left of the settings and links: the shell's
+    // own temporary names only; anything else there is the user's.
+    for (const char* temp : kConfigTemps) pc::DeleteFile(base + "DATA\\CONFIG\\" + temp);
 
     std::string runState = base + "DATA\\TEMP\\RUNSTAT.TMP";
     int handle = pc::FileOpen(runState, pc::FileMode::Output);

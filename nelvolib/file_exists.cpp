@@ -1,14 +1,12 @@
 #include "nelvolib.h"
 #include "platform.h"
 
-// Opening for raw access creates a missing file, so a file found empty is
-// removed again: an empty file and a missing one are the same thing here.
+// An empty file and a missing one are the same thing here, and an empty file
+// is removed (only a regular file itself, never a link or what it leads to).
+// The test makes nothing: a missing file stays missing.
 Flag FileExists(const std::string& path) {
-    int handle = pc::FileOpen(path, pc::FileMode::Binary);
-    if (!handle) return kFalse;
-    long length = pc::FileLength(handle);
-    pc::FileClose(handle);
+    int64_t length = pc::StampOf(path).size;
     if (length > 0) return kTrue;
-    pc::DeleteFile(path);
+    if (length == 0) pc::DeleteEmptyFile(path);
     return kFalse;
 }

@@ -67,4 +67,7 @@ void InitShell() {
     }
     // Visible whatever the driver's counter was when the process started.
     MouseShow();
+    // A settings file that is there but could not be read is not silently
+    // taken for a missing one.
+    TellUnreadableFiles();
 }

@@ -54,6 +54,12 @@ void Pause(float seconds);
 // The value of key in file (relative to the install directory), or the
 // default when the file or the key is missing.
 std::string ReadSetting(std::string file, std::string key, std::string defaultValue);
+// Whether a file exists but cannot be read (permissions, an I/O error): such
+// a file is never replaced or deleted.
+bool SettingsFileUnreadable(const std::string& path);
+// Tells, in an error box each, about the settings files that turned out to
+// exist but could not be read since the last call (once a file and run).
+void TellUnreadableFiles();
 
 // Sets, replaces or (with an empty value) removes key. The file is rewritten
 // through a temporary file and replaced in one step, so a failure leaves the

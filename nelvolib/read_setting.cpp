@@ -1,27 +1,142 @@
 // Looks one key up in a settings file. The file is read as a stream of items:
 // an item that begins with $ is a key and the item after it is its value;
 // every other item is a note and is passed over on its own.
+//
+// Every call looks at the file again, so a change made elsewhere shows at
+// once; what the file holds is kept, though, while it stays the same file
+// (same inode, length and modification time), so a look-up costs one stat
+// and a theme of thirteen keys is read once. Files that exist but cannot be
+// read give the defaults, and are told about once (TellUnreadableFiles).
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "nelvolib.h"
 #include "platform.h"
 
-// item equals wanted (already in small letters) once item's capitals are
-// turned into small letters. Only the ASCII letters change case.
-static bool SameKey(const std::string& item, const std::string& wanted) {
-    if (item.size() != wanted.size()) return false;
-    for (size_t i = 0; i < item.size(); ++i) {
-        char c = item[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != wanted[i]) return false;
-    }
-    return true;
-}
+namespace {
 
-static std::string SmallLetters(std::string text) {
+std::string SmallLetters(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
 }
+
+// The first value of every key of one file, in little space and built in
+// one pass: the keys (in small letters) and values side by side in one text,
+// and their hashes sorted, so that even a file of millions of lines is read
+// once and quickly, and a look-up is a binary search.
+class SettingsIndex {
+   public:
+    // Room for a file of about this many bytes, so that nothing is moved as
+    // it grows.
+    void Reserve(int64_t fileSize) {
+        if (fileSize <= 0 || fileSize > INT32_MAX) return;
+        text_.reserve(static_cast<size_t>(fileSize));
+        entries_.reserve(static_cast<size_t>(fileSize / 24));
+        hashes_.reserve(static_cast<size_t>(fileSize / 24));
+    }
+    void Add(const std::string& keyItem, const std::string& value) {
+        if (text_.size() + keyItem.size() + value.size() > UINT32_MAX) return;  // 4 GB of settings
+        Entry e{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(keyItem.size()),
+                static_cast<uint32_t>(text_.size() + keyItem.size()),
+                static_cast<uint32_t>(value.size())};
+        size_t at = text_.size();
+        text_ += keyItem;
+        for (size_t i = at; i < text_.size(); ++i) {
+            char& c = text_[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        text_ += value;
+        hashes_.push_back(
+            {Hash(text_.data() + e.keyAt, e.keyLength), static_cast<uint32_t>(entries_.size())});
+        entries_.push_back(e);
+    }
+    // After the last Add: the hashes in order, and among equal ones the
+    // earlier line first.
+    void Finish() { std::sort(hashes_.begin(), hashes_.end()); }
+    // The first value of a key item ("$" and the key in small letters).
+    bool Value(const std::string& keyItem, std::string& out) const {
+        uint64_t hash = Hash(keyItem.data(), keyItem.size());
+        auto it = std::lower_bound(hashes_.begin(), hashes_.end(),
+                                   std::pair<uint64_t, uint32_t>{hash, 0});
+        for (; it != hashes_.end() && it->first == hash; ++it) {
+            const Entry& e = entries_[it->second];
+            if (e.keyLength == keyItem.size() &&
+                text_.compare(e.keyAt, e.keyLength, keyItem) == 0) {
+                out.assign(text_, e.valueAt, e.valueLength);
+                return true;
+            }
+        }
+        return false;
+    }
+
+   private:
+    struct Entry {
+        uint32_t keyAt, keyLength, valueAt, valueLength;
+    };
+    static uint64_t Hash(const char* key, size_t length) {
+        uint64_t h = 1469598103934665603ULL;  // FNV-1a
+        for (size_t i = 0; i < length; ++i) {
+            h = (h ^ static_cast<unsigned char>(key[i])) * 1099511628211ULL;
+        }
+        return h;
+    }
+
+    std::string text_;
+    std::vector<Entry> entries_;
+    std::vector<std::pair<uint64_t, uint32_t>> hashes_;  // a key's hash, its entry
+};
+
+struct KeptFile {
+    pc::FileStamp stamp;
+    SettingsIndex index;
+};
+
+// The files read so far, a few at a time: the shell reads a handful.
+std::map<std::string, KeptFile>& Kept() {
+    static std::map<std::string, KeptFile> kept;
+    return kept;
+}
+
+std::vector<std::string>& Unreadable() {
+    static std::vector<std::string> files;
+    return files;
+}
+size_t g_told = 0;  // how many of them have been told
+
+void NoteUnreadable(const std::string& path) {
+    for (const std::string& file : Unreadable()) {
+        if (file == path) return;
+    }
+    Unreadable().push_back(path);
+}
+
+// Reads the whole file into an index. False when it cannot be opened.
+bool ReadIndex(const std::string& path, KeptFile& kept) {
+    int handle = pc::FileOpen(path, pc::FileMode::Input);
+    if (!handle) return false;
+    kept.stamp = pc::StampOf(handle);
+    kept.index = SettingsIndex();
+    kept.index.Reserve(kept.stamp.size);
+    std::string item;
+    std::string value;
+    while (!pc::FileEof(handle)) {
+        pc::FileInputItem(handle, item);
+        if (item.empty() || item[0] != '$') continue;
+        // A key at the very end of the file reads an empty value.
+        pc::FileInputItem(handle, value);
+        kept.index.Add(item, value);
+    }
+    pc::FileClose(handle);
+    kept.index.Finish();
+    return true;
+}
+
+}  // namespace
 
 std::string ReadSetting(std::string file, std::string key, std::string defaultValue) {
     // A name that already holds the install directory loses it.
@@ -30,23 +145,47 @@ std::string ReadSetting(std::string file, std::string key, std::string defaultVa
         file.erase(0, base.size());
     }
     std::string path = base + file;
-    if (!FileExists(path)) return defaultValue;
-    int handle = pc::FileOpen(path, pc::FileMode::Input);
-    if (!handle) return defaultValue;
-
-    std::string wanted = "$" + SmallLetters(key);
-    std::string item;
-    std::string value;
-    while (!pc::FileEof(handle)) {
-        pc::FileInputItem(handle, item);
-        if (item.empty() || item[0] != '$') continue;
-        // A key at the very end of the file reads an empty value.
-        pc::FileInputItem(handle, value);
-        if (SameKey(item, wanted)) {
-            pc::FileClose(handle);
-            return value;
-        }
+    // The existence test: an empty file counts as missing and is removed.
+    pc::FileStamp stamp = pc::StampOf(path);
+    if (stamp.size <= 0) {
+        if (stamp.size == 0) pc::DeleteEmptyFile(path);
+        return defaultValue;
     }
+
+    auto& kept = Kept();
+    auto it = kept.find(path);
+    if (it == kept.end() || !(it->second.stamp == stamp)) {
+        if (kept.size() >= 16) kept.clear();
+        KeptFile fresh;
+        if (!ReadIndex(path, fresh)) {
+            kept.erase(path);
+            NoteUnreadable(path);
+            return defaultValue;
+        }
+        it = kept.insert_or_assign(path, std::move(fresh)).first;
+    }
+    std::string value;
+    return it->second.index.Value("$" + SmallLetters(key), value) ? value : defaultValue;
+}
+
+bool SettingsFileUnreadable(const std::string& path) {
+    if (pc::StampOf(path).size < 0) return false;
+    int handle = pc::FileOpen(path, pc::FileMode::Input);
+    if (!handle) return true;
     pc::FileClose(handle);
-    return defaultValue;
+    return false;
+}
+
+void TellUnreadableFiles() {
+    std::vector<std::string>& files = Unreadable();
+    while (g_told < files.size()) {
+        const std::string& file = files[g_told++];
+        // Only what still cannot be read is worth a word.
+        if (!SettingsFileUnreadable(file)) continue;
+        MsgBox("Settings could not be read",
+               file + " exists, but it could not be read." + '\r' +
+                   "Nelvo goes on with the default settings, and will not save over" + '\r' +
+                   "the file until it can be read.",
+               4);
+    }
 }

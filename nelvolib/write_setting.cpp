@@ -19,6 +19,8 @@ static std::string SettingLine(const std::string& keyItem, const std::string& va
 
 // Copies the settings of input to output with key set to value (removed
 // when value is empty); every other item of input gets a line of its own.
+// False when something could not be copied whole: an item as long as the
+// reader takes may have been cut off, and nothing of the file may be lost.
 static bool CopySettings(int input, int output, const std::string& key, const std::string& value) {
     std::string wanted = "$" + SmallLetters(key);
     bool found = false;
@@ -26,11 +28,13 @@ static bool CopySettings(int input, int output, const std::string& key, const st
     std::string itemValue;
     while (!pc::FileEof(input)) {
         if (!pc::FileInputItem(input, item)) break;  // only blank lines were left
+        if (item.size() >= pc::kTextLimit) return false;
         if (item.empty() || item[0] != '$') {
             if (!pc::FilePrintLine(output, item)) return false;
             continue;
         }
         pc::FileInputItem(input, itemValue);
+        if (itemValue.size() >= pc::kTextLimit) return false;
         if (SmallLetters(item) != wanted) {
             if (!pc::FilePrintLine(output, SettingLine(item, itemValue))) return false;
         } else {
@@ -55,6 +59,8 @@ Flag WriteSetting(std::string file, std::string key, std::string value) {
     std::string path = base + file;
     std::string temp = path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "TMP";
 
+    // A file that exists but cannot be read is never written over: what it
+    // holds would be lost.
     int input = 0;
     if (FileExists(path)) {
         // A settings file named *.TMP would be its own temporary file.

@@ -61,6 +61,8 @@ void AllowWindow();
 bool OpenSessionBackend(std::string& error);
 // The back end's part of the end of the process (Backend::Finish).
 void FinishBackend();
+// When a signal asked the process to end: the ending's work, then the end.
+void EndIfSignalled();
 
 // Descriptors that end an idle wait (WatchDescriptor).
 const std::vector<int>& WatchedDescriptors();
@@ -104,12 +106,12 @@ bool KeyBufferEmpty();
 void KeyConsumedByProgram(bool gotKey);  // Inkey reports what it found
 
 // The script player (script_player.cpp).
-bool ScriptLoad();    // reads NELVO_SCRIPT; exits with code 2 on a bad step
+bool ScriptLoad();  // reads NELVO_SCRIPT; exits with code 2 on a bad step
 // Reads a script's text as the player's steps (relative files from dir);
 // the number of the first bad line with the reason in error, or 0.
 int ParseScript(const std::string& text, const std::string& dir, std::string& error);
 size_t ScriptSteps();  // how many steps the player holds
-void ScriptResume();  // takes up the position kept in NELVO_SCRIPT_POS
+void ScriptResume();   // takes up the position kept in NELVO_SCRIPT_POS
 void ScriptPoll(Poll kind);
 void ScriptSave();  // keeps the position in NELVO_SCRIPT_POS
 bool ScriptActive();

@@ -81,7 +81,13 @@ static std::vector<FoundFile> MatchingFiles(const std::string& pattern) {
         if (!NameMatches(wanted, upper)) continue;
         std::string host = detail::JoinHostPath(dir.host, name);
         struct stat st;
-        if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (lstat(host.c_str(), &st) != 0) continue;
+        // A link counts for what it leads to, and only inside the drive.
+        if (S_ISLNK(st.st_mode) &&
+            (!detail::StaysInDrive(dir.drive, host) || stat(host.c_str(), &st) != 0)) {
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
         found.push_back({std::move(upper), std::move(name), std::move(host)});
     }
     std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
@@ -172,6 +178,28 @@ bool FileExistsOnDisk(const std::string& path) {
         struct stat st;
         if (!ResolveSingle(path, name) || stat(name.host.c_str(), &st) != 0) return false;
         return !name.endsWithSeparator || S_ISDIR(st.st_mode);
+    });
+}
+
+long FileSize(const std::string& path) {
+    return NoThrow(-1L, [&] {
+        DosName name;
+        struct stat st;
+        if (!ResolveSingle(path, name) || name.endsWithSeparator) return -1L;
+        if (stat(name.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1L;
+        return static_cast<long>(st.st_size);
+    });
+}
+
+bool DeleteEmptyFile(const std::string& path) {
+    return NoThrow(false, [&] {
+        DosName name;
+        struct stat st;
+        if (!ResolveSingle(path, name) || name.endsWithSeparator) return false;
+        if (lstat(name.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
+            return false;
+        }
+        return unlink(name.host.c_str()) == 0;
     });
 }
 

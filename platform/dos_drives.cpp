@@ -205,7 +205,63 @@ static std::string MatchHostName(const std::string& dir, const std::string& name
     return found ? it->second : name;
 }
 
+// The deepest part of host that exists, with symbolic links followed; ""
+// when a part that exists is a link that leads nowhere.
+static std::string RealExistingPart(std::string host) {
+    for (;;) {
+        std::string real = RealHostPath(host);
+        if (!real.empty()) return real;
+        struct stat st;
+        if (lstat(host.c_str(), &st) == 0) return std::string();  // a dangling link, or worse
+        size_t slash = host.rfind('/');
+        if (slash == std::string::npos || slash == 0) return "/";
+        host.resize(slash);
+    }
+}
+
+// Whether a resolved host path stays in its drive's real folder once every
+// symbolic link on the way is followed. The folders above the last part are
+// looked at once a process; the last part each time, as it is the one that
+// files are made, replaced and deleted under.
+// Host folders already looked at, and whether they stay in their drive.
+static std::unordered_map<std::string, bool>& CheckedFolders() {
+    static std::unordered_map<std::string, bool> folders;
+    return folders;
+}
+
+static bool KeepsInside(const Drive& drive, const std::string& host) {
+    std::unordered_map<std::string, bool>& folders = CheckedFolders();
+    std::vector<std::string> rest;
+    size_t slash = host.rfind('/');
+    std::string parent = slash == std::string::npos || slash == 0 ? "/" : host.substr(0, slash);
+    if (host.size() > drive.root.size()) {
+        auto known = folders.find(parent);
+        bool inside;
+        if (known != folders.end()) {
+            inside = known->second;
+        } else if (std::string real = RealHostPath(parent); !real.empty()) {
+            inside = InsideRoot(drive.realRoot, real, rest);
+            if (folders.size() > 1024) folders.clear();
+            folders[parent] = inside;
+        } else {
+            // Only what exists is remembered: a folder made later is looked at then.
+            real = RealExistingPart(parent);
+            inside = !real.empty() && InsideRoot(drive.realRoot, real, rest);
+        }
+        if (!inside) return false;
+    }
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string real = RealExistingPart(host);
+    return !real.empty() && InsideRoot(drive.realRoot, real, rest);
+}
+
 namespace detail {
+
+bool StaysInDrive(char letter, const std::string& host) {
+    const Drive* drive = MappedDrive(letter);
+    return drive && KeepsInside(*drive, host);
+}
 
 bool ResolveDosPath(const std::string& path, DosName& name) {
     name = DosName();
@@ -249,6 +305,7 @@ bool ResolveDosPath(const std::string& path, DosName& name) {
     for (const std::string& part : parts) host = JoinHostPath(host, part);
     struct stat st;
     if (lstat(host.c_str(), &st) == 0) {
+        if (!KeepsInside(*drive, host)) return false;
         name.parts = std::move(parts);
         name.host = std::move(host);
         return true;
@@ -262,6 +319,7 @@ bool ResolveDosPath(const std::string& path, DosName& name) {
         std::string again = drive->root;
         for (const std::string& part : known->second) again = JoinHostPath(again, part);
         if (lstat(again.c_str(), &st) == 0) {
+            if (!KeepsInside(*drive, again)) return false;
             name.parts = known->second;
             name.host = std::move(again);
             return true;
@@ -277,6 +335,7 @@ bool ResolveDosPath(const std::string& path, DosName& name) {
         if (found) part = MatchHostName(host, part, found);
         host = JoinHostPath(host, part);
     }
+    if (!KeepsInside(*drive, host)) return false;
     if (found) {
         if (matched.size() > 256) matched.clear();
         matched[key] = parts;
@@ -288,6 +347,8 @@ bool ResolveDosPath(const std::string& path, DosName& name) {
 
 void InitFiles() {
     NoThrow(0, [] {
+        CheckedFolders().clear();
+        ForgetStamps();
         std::string cwd = HostWorkingDirectory();
         for (int i = 0; i < 26; ++i) {
             Drive& drive = Drives()[i];

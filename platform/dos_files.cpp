@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 // A line longer than this comes in pieces of this length; an item longer
 // than this is cut off there. Either way memory stays bounded on junk input.
-constexpr size_t kMaxText = size_t{16} << 20;
+constexpr size_t kMaxText = kTextLimit;
 
 struct OpenFile {
     int fd = -1;
@@ -51,9 +51,17 @@ static std::map<int, std::unique_ptr<OpenFile>>& Table() {
     return table;
 }
 
+// The handle asked for last: a reader asks for the same one item after item.
+static int g_lastHandle = 0;
+static OpenFile* g_lastFile = nullptr;
+
 static OpenFile* Find(int handle) {
+    if (handle == g_lastHandle && g_lastFile) return g_lastFile;
     auto it = Table().find(handle);
-    return it == Table().end() ? nullptr : it->second.get();
+    OpenFile* file = it == Table().end() ? nullptr : it->second.get();
+    g_lastHandle = handle;
+    g_lastFile = file;
+    return file;
 }
 
 static OpenFile* FindReadable(int handle) {
@@ -254,9 +262,22 @@ int FileOpen(const std::string& path, FileMode mode) {
         file->fd = fd;
         file->mode = mode;
         if (mode == FileMode::Append) file->pos = st.st_size;
+        if (g_lastHandle == handle) g_lastFile = nullptr;
         Table()[handle] = std::move(file);
         return handle;
     });
+}
+
+FileStamp StampOf(int handle) {
+    FileStamp stamp;
+    OpenFile* file = Find(handle);
+    struct stat st;
+    if (!file || fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
 }
 
 void FileClose(int handle) {
@@ -404,6 +425,7 @@ namespace detail {
 void CloseAllFiles() {
     for (auto& [handle, file] : Table()) CloseFile(*file);
     Table().clear();
+    g_lastFile = nullptr;
 }
 
 bool CloseFileChecked(int handle) {
@@ -411,6 +433,7 @@ bool CloseFileChecked(int handle) {
     if (it == Table().end()) return false;
     bool done = CloseFile(*it->second);
     Table().erase(it);
+    if (g_lastHandle == handle) g_lastFile = nullptr;
     return done;
 }
 

@@ -18,9 +18,17 @@ struct DosName {
     bool endsWithSeparator = false;  // written as a directory: "C:\DATA\"
 };
 
-// Resolves a DOS path. False when its drive is not mapped or the path cannot
-// name a host file at all (a NUL byte in it).
+// Resolves a DOS path. False when its drive is not mapped, the path cannot
+// name a host file at all (a NUL byte in it), or it leads out of its drive's
+// real folder through a symbolic link (or a link that leads nowhere): such a
+// path is not there for any reader, writer, search or delete.
 bool ResolveDosPath(const std::string& path, DosName& name);
+// Forgets the paths StampOf has looked up (the drives are mapped anew).
+void ForgetStamps();
+
+// Whether a host path below drive letter's folder stays in it once links are
+// followed (for names a directory listing gives).
+bool StaysInDrive(char letter, const std::string& host);
 
 // dir + "/" + name, without doubling the slash of the host root.
 inline std::string JoinHostPath(const std::string& dir, const std::string& name) {

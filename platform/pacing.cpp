@@ -167,6 +167,7 @@ void PresentIfChanged(bool now) {
 }
 
 void OnPoll(Poll kind) {
+    EndIfSignalled();
     Backend& b = CurrentBackend();
     ++g_polls;
     if (b.IsVirtualTime()) b.Advance(VirtualPollStep());

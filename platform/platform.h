@@ -215,6 +215,31 @@ bool ReplaceFile(const std::string& source, const std::string& target);
 bool DeleteFile(const std::string& path);
 // A plain existence test, no side effects: true for a file or a directory.
 bool FileExistsOnDisk(const std::string& path);
+// The length of the regular file at path (a link counts as what it leads to);
+// -1 when there is none. Nothing is opened or made.
+long FileSize(const std::string& path);
+// Deletes the file at path only when it is a regular file itself (not a link)
+// and empty.
+bool DeleteEmptyFile(const std::string& path);
+
+// Which file is at a path, as it stands now: two stamps are equal only when
+// it is the same file with the same length and modification time (to the
+// nanosecond), so a reader that kept what it read can tell whether it is
+// still true. A path of a drive letter and backslash that was looked up
+// before costs one system call, found or missing.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;  // -1: no regular file there
+    int64_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path);
+FileStamp StampOf(int handle);  // of an open file
+
+// Lines longer than this come in pieces, and items are cut off here: a text
+// of this length may have been longer in the file.
+constexpr size_t kTextLimit = size_t{16} << 20;
 
 // The host file name of a DOS path, or "" when its drive is not mapped.
 // Existing parts are matched without regard to case; missing ones are kept

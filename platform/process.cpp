@@ -28,10 +28,18 @@ void Finish() {
     std::fflush(stdout);
 }
 
+// A signal to end only sets a flag (all a handler may safely do); the next
+// poll of the program does the ending's work and then lets the signal take
+// its course. A second signal ends the process at once.
+volatile std::sig_atomic_t g_endSignal = 0;
+
 void OnSignal(int sig) {
-    Finish();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    if (g_endSignal) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    g_endSignal = sig;
 }
 
 }  // namespace
@@ -90,6 +98,14 @@ void OnWindowClose(void (*routine)()) {
 }
 
 namespace detail {
+
+void EndIfSignalled() {
+    int sig = g_endSignal;
+    if (!sig) return;
+    Finish();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
 
 void HostCloseRequest() {
     if (GuestCloseRequest()) return;

@@ -278,6 +278,8 @@ bool Taken(Player& p, const Action& a) {
 int ParseScript(const std::string& text, const std::string& dir, std::string& error) {
     Player& p = g_player;
     p.actions.clear();
+    p.next = 0;
+    p.pending = false;
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;

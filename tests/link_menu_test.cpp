@@ -492,6 +492,22 @@ TEST_F(LinkMenuTest, RemovesAtOnceUnlessConfirmLinkDeleteIsExactlyOne) {
     }
 }
 
+TEST_F(LinkMenuTest, AFailedSaveStillRemovesTheLinkFromTheDesktop) {
+    // A folder in the way of the temporary file: the save fails and says so.
+    Start("move 320 20\nkey r\nkey y\nkey Enter\n");
+    Setting("DESKTOP.CFG", "ConfirmLinkDelete", "1");
+    SetLinks(ThreeLinks());
+    const std::string before = FileNow();
+    test::MakeDirs(Data("CONFIG/DESKLINK.TMP"));
+    PaintPattern();
+    LinkMenu(1, 300, 150);
+    EXPECT_EQ(Count("Could not save desktop links"), 1);
+    const std::vector<LinkType> rest = {ThreeLinks()[0], ThreeLinks()[2]};
+    EXPECT_EQ(Records(Links), Records(rest)) << "kept in memory, as the message says";
+    EXPECT_TRUE(EmptySquare(300, 100));
+    EXPECT_EQ(FileNow(), before);
+}
+
 TEST_F(LinkMenuTest, TheQuestionDecidesTheRemoval) {
     // The question's window: two lines, so its buttons stand on row 269.
     struct Case {

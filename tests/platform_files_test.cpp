@@ -761,4 +761,69 @@ TEST_F(DosFilesTest, OddNamesNeverCrash) {
     EXPECT_EQ(pc::CurDir(), "C:\\");
 }
 
+// Symbolic links: one that leads out of the drive is not there for anything;
+// one that stays inside works as the place it leads to.
+TEST_F(DosFilesTest, LinksOutOfTheDriveAreNotThere) {
+    const fs::path outside = top_ / "outside";
+    Put(outside / "SECRET.TXT", "secret\r\n");
+    fs::create_directory_symlink(outside, c_ / "OUT");               // a folder outside
+    fs::create_symlink(outside / "SECRET.TXT", c_ / "LINK.TXT");     // a file outside
+    fs::create_symlink("../outside/SECRET.TXT", c_ / "REL.TXT");     // relative, outside
+    fs::create_symlink(outside / "MISSING.BIF", c_ / "DANGLE.BIF");  // leads nowhere
+    Put(c_ / "DIR" / "KEEP.TXT", "keep\r\n");
+    fs::create_symlink(outside / "SECRET.TXT", c_ / "DIR" / "OUTLINK.TXT");  // in a listing
+
+    for (const char* path :
+         {"C:\\OUT\\SECRET.TXT", "C:\\out\\secret.txt", "C:\\LINK.TXT", "C:\\REL.TXT",
+          "C:\\DIR\\OUTLINK.TXT", "C:\\OUT\\..\\OUT\\SECRET.TXT"}) {
+        SCOPED_TRACE(path);
+        for (pc::FileMode mode : {pc::FileMode::Input, pc::FileMode::Binary, pc::FileMode::Append,
+                                  pc::FileMode::Output}) {
+            EXPECT_EQ(pc::FileOpen(path, mode), 0);
+        }
+        EXPECT_FALSE(pc::FileExistsOnDisk(path));
+        EXPECT_EQ(pc::HostPath(path), "");
+        EXPECT_FALSE(pc::DeleteFile(path));
+        EXPECT_EQ(pc::Kill(path), 0);
+    }
+    EXPECT_EQ(pc::Dir("C:\\OUT\\*.*"), "");
+    EXPECT_FALSE(pc::MkDir("C:\\OUT\\NEW"));
+    EXPECT_FALSE(pc::ChDir("C:\\OUT"));
+    EXPECT_EQ(pc::FileOpen("C:\\OUT\\NEW.TXT", pc::FileMode::Output), 0);
+    EXPECT_FALSE(pc::ReplaceFile("C:\\DIR\\KEEP.TXT", "C:\\OUT\\SECRET.TXT"));
+    // A dangling link is neither followed nor removed.
+    EXPECT_EQ(pc::FileOpen("C:\\DANGLE.BIF", pc::FileMode::Binary), 0);
+    EXPECT_FALSE(pc::DeleteFile("C:\\DANGLE.BIF"));
+    // Listings leave out what leads outside, and deletes never reach it.
+    EXPECT_EQ(pc::Dir("C:\\DIR\\*.*"), "KEEP.TXT");
+    EXPECT_EQ(pc::DirNext(), "");
+    EXPECT_EQ(pc::Kill("C:\\DIR\\*.*"), 1);
+
+    EXPECT_EQ(Names(outside), (std::set<std::string>{"SECRET.TXT"})) << "nothing made outside";
+    EXPECT_EQ(Get(outside / "SECRET.TXT"), "secret\r\n");
+    EXPECT_TRUE(fs::is_symlink(c_ / "DANGLE.BIF"));
+    EXPECT_TRUE(fs::is_symlink(c_ / "DIR" / "OUTLINK.TXT"));
+}
+
+TEST_F(DosFilesTest, LinksThatStayInsideWork) {
+    Put(c_ / "REAL" / "FILE.TXT", "one\r\n");
+    fs::create_directory_symlink("REAL", c_ / "REL");       // relative
+    fs::create_directory_symlink(c_ / "REAL", c_ / "ABS");  // absolute, to the same place
+    fs::create_symlink(c_ / "REAL" / "FILE.TXT", c_ / "FILE.LNK");
+    fs::create_directory_symlink(d_, c_ / "OTHER");  // into another drive: outside C:
+    for (const char* dir : {"C:\\REL", "C:\\ABS"}) {
+        SCOPED_TRACE(dir);
+        EXPECT_EQ(Lines(std::string(dir) + "\\FILE.TXT"), std::vector<std::string>{"one"});
+        EXPECT_EQ(pc::Dir(std::string(dir) + "\\*.TXT"), "FILE.TXT");
+        EXPECT_TRUE(pc::ChDir(dir));
+    }
+    EXPECT_EQ(Lines("C:\\FILE.LNK"), std::vector<std::string>{"one"});
+    int out = pc::FileOpen("C:\\ABS\\NEW.TXT", pc::FileMode::Output);
+    ASSERT_GT(out, 0);
+    EXPECT_TRUE(pc::FilePrintLine(out, "two"));
+    pc::FileClose(out);
+    EXPECT_EQ(Get(c_ / "REAL" / "NEW.TXT"), "two\r\n");
+    EXPECT_EQ(pc::FileOpen("C:\\OTHER\\X.TXT", pc::FileMode::Output), 0);
+}
+
 }  // namespace

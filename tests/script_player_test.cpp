@@ -1,5 +1,12 @@
 // The script player, through a small program that reports what it gets.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 #include "support.h"
 
@@ -106,6 +113,37 @@ TEST(ScriptPlayer, RunsOnAcrossRestartsWithAPositionFile) {
     EXPECT_EQ(second.out, "key b\nbuttons 1 at 10 20\nkey <27>\n");
     // Without the position file every run starts from the top.
     EXPECT_EQ(Probe(dir, script).out, "key a\nkey <27>\n");
+}
+
+// A signal to end is handled at the next poll, outside the handler: the run
+// still leaves its screenshot and the script's place, then ends by the signal.
+TEST(ScriptPlayer, ASignalEndsTheRunWithItsLastWords) {
+    test::TempDir dir;
+    test::WriteFile(dir / "input.scr", "key a\nwait 86400\n");  // longer than the test
+    std::vector<std::string> env = {"NELVO_VIDEO=headless", "NELVO_SCRIPT=" + (dir / "input.scr"),
+                                    "NELVO_SCRIPT_POS=" + (dir / "pos"),
+                                    "NELVO_SHOT=" + (dir / "end.png"), "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = NELVO_PROBE_EXE;
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    test::Image shot;
+    EXPECT_TRUE(test::ReadPng(dir / "end.png", shot));
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(test::ReadFile(dir / "pos").rfind("action 2\n", 0), 0u)
+        << test::ReadFile(dir / "pos");
 }
 
 }  // namespace

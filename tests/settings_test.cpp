@@ -270,6 +270,39 @@ TEST_F(SettingsTest, WriteThatFailsHalfway) {
     EXPECT_FALSE(Exists("DATA\\CONFIG\\TEST.TMP"));
 }
 
+// What is kept of a file is true only while it is the same file: a change
+// shows at the next read, however small.
+TEST_F(SettingsTest, AChangeShowsAtTheNextRead) {
+    Put(kCfg, "$A,\"1\"\r\n");
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "1");
+    Put(kCfg, "$A,\"2\"\r\n");  // the same length
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "2");
+    ASSERT_EQ(WriteSetting(kCfg, "A", "3"), kTrue);
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "3");
+    fs::remove(Host(kCfg));
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "d");
+    Put(kCfg, "$a,\"4\"\r\n");
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "4");
+}
+
+// A big file loses nothing when a key is written: every line comes back, and
+// an item too long to take whole is never cut; the file stays as it was.
+TEST_F(SettingsTest, WritingABigFileLosesNothing) {
+    std::string big;
+    for (int i = 0; i < 200000; ++i)
+        big += "$Key" + std::to_string(i) + ",\"value " + std::to_string(i) + "\"\r\n";
+    Put(kCfg, big);
+    ASSERT_EQ(WriteSetting(kCfg, "New", "1"), kTrue);
+    EXPECT_EQ(Get(kCfg), big + "$New,\"1\"\r\n");
+    EXPECT_EQ(ReadSetting(kCfg, "Key199999", "d"), "value 199999");
+
+    std::string huge = "$A,\"1\"\r\n" + std::string(pc::kTextLimit + 10, 'x') + "\r\n";
+    Put(kCfg, huge);
+    EXPECT_EQ(WriteSetting(kCfg, "A", "2"), kFalse);
+    EXPECT_EQ(Get(kCfg), huge);
+    EXPECT_FALSE(Exists("DATA\\CONFIG\\TEST.TMP"));
+}
+
 // ---------------------------------------------------------------------------
 // Numbers in settings
 
