@@ -5,17 +5,10 @@
 # that shows the desktop and ends.
 # Usage: bench/big_settings.sh BUILD_DIR
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/NELVO"
-cp -r "$(dirname "$0")/../data/." "$root/NELVO/"
-cp "$build/nelvo110" "$root/NELVO/NELVO110.EXE"
-mkdir -p "$root/NELVO/DATA/TEMP"
-printf '1\r\n' > "$root/NELVO/DATA/TEMP/RUNSTAT.TMP"
+source "$(dirname "$0")/install.sh" "${1:-build}"
 printf '$TipOfTheDay,"0"\r\n' > "$root/NELVO/DATA/CONFIG/NELVO.CFG"
 printf 'wait 0.1\n' > "$root/end.scr"
-export NELVO110='C:\NELVO' NELVO_DRIVE_C=$root NELVO_VIDEO=headless NELVO_SCRIPT=$root/end.scr
+export NELVO_SCRIPT=$root/end.scr
 awk 'BEGIN { for (i = 0; i < 3000000; i++) printf "$Key%07d,\"some value %d\"\r\n", i, i }' \
   > "$root/NELVO/DATA/THEMES/BIG.THM"
 cat "$root/NELVO/DATA/THEMES/DEFAULT.THM" >> "$root/NELVO/DATA/THEMES/BIG.THM"

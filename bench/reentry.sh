@@ -4,13 +4,7 @@
 # screen, four plane files), against a bare process start.
 # Usage: bench/reentry.sh BUILD_DIR   (needs hyperfine)
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/NELVO/DATA"
-cp -r "$(dirname "$0")/../data/." "$root/NELVO/"
-cp "$build/nelvo110" "$root/NELVO/NELVO110.EXE"
-export NELVO110='C:\NELVO' NELVO_DRIVE_C=$root NELVO_VIDEO=headless
+source "$(dirname "$0")/install.sh" "${1:-build}"
 : > "$root/empty.scr"
 export NELVO_SCRIPT=$root/empty.scr
 # A boot, so that the run-state file exists; then a desktop picture to restore.

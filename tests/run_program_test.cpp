@@ -72,6 +72,8 @@ class RunProgramTest : public ::testing::Test {
     std::string Temp(const std::string& name) const { return Host("NELVO/DATA/TEMP/" + name); }
 
     void ExpectToldAndNothingRuns();
+    std::string Refused(const std::string& command, const std::string& parameters,
+                        const std::string& directory);
 
     std::string drive_;
     std::unique_ptr<test::TempDir> own_;
@@ -174,15 +176,17 @@ TEST_P(LaunchTest, WritesTheBatchFileOrHandsTheDocumentBack) {
 INSTANTIATE_TEST_SUITE_P(RunProgram, LaunchTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A batch file that cannot be written is told in an error box, and the call
-// comes back empty instead of ending the run.
-void RunProgramTest::ExpectToldAndNothingRuns() {
+// RunProgram tells in an error box why it starts nothing, and comes back
+// empty instead of ending the run; the error box's text log is returned.
+std::string RunProgramTest::Refused(const std::string& command, const std::string& parameters,
+                                    const std::string& directory) {
     test::WriteFile(Host("input.scr"), "wait 1\nkey Enter\n");
+    std::filesystem::remove(Host("text.log"));
     const std::string result = Host("result.txt");
     EXPECT_EXIT(
         {
             StartScripted(Host("input.scr"), Host("text.log"));
-            std::string document = RunProgram("EDIT.COM", "", "C:\\DOCS", -1);
+            std::string document = RunProgram(command, parameters, directory, -1);
             test::WriteFile(result, "[" + document + "]");
             std::exit(0);
         },
@@ -191,9 +195,15 @@ void RunProgramTest::ExpectToldAndNothingRuns() {
     const std::string log = test::ReadFile(Host("text.log"));
     EXPECT_NE(log.find(" Error\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Could not start the program\n"), std::string::npos) << log;
+    EXPECT_FALSE(test::Exists(Temp("RUN.TMP")));
+    return log;
+}
+
+// A batch file that cannot be written is told.
+void RunProgramTest::ExpectToldAndNothingRuns() {
+    const std::string log = Refused("EDIT.COM", "", "C:\\DOCS");
     EXPECT_NE(log.find("C:\\NELVO\\DATA\\TEMP\\RUN.BAT"), std::string::npos) << log;
     EXPECT_NE(log.find("disk"), std::string::npos) << log;
-    EXPECT_FALSE(test::Exists(Temp("RUN.TMP")));
 }
 
 // A control character in any field (a CR ends a batch line and starts
@@ -214,22 +224,9 @@ TEST_F(RunProgramTest, ControlCharactersAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         test::WriteFile(Temp("RUN.BAT"), kStaleBatch);
-        test::WriteFile(Host("input.scr"), "wait 1\nkey Enter\n");
-        const std::string result = Host("result.txt");
-        EXPECT_EXIT(
-            {
-                StartScripted(Host("input.scr"), Host("text.log"));
-                std::string document = RunProgram(c.command, c.parameters, c.directory, 0);
-                test::WriteFile(result, "[" + document + "]");
-                std::exit(0);
-            },
-            testing::ExitedWithCode(0), "");
-        EXPECT_EQ(test::ReadFile(result), "[]");
-        const std::string log = test::ReadFile(Host("text.log"));
-        EXPECT_NE(log.find(" Could not start the program\n"), std::string::npos) << log;
+        const std::string log = Refused(c.command, c.parameters, c.directory);
         EXPECT_NE(log.find("control"), std::string::npos) << log;
         EXPECT_EQ(test::ReadFile(Temp("RUN.BAT")), kStaleBatch) << "nothing was written";
-        std::filesystem::remove(Host("text.log"));
     }
 }
 
