@@ -227,7 +227,7 @@ Flag SaveLinks() {
         written = handle != 0;
         if (written) {
             written = pc::FileWrite(handle, bytes.data(), static_cast<long>(bytes.size()));
-            written = pc::FileFlush(handle) && written;
+            written = pc::FileWritten(handle) && written;
             pc::FileClose(handle);
         }
         written = written && pc::ReplaceFile(temp, LinkFile());

@@ -55,7 +55,7 @@ static bool WriteBatchFile(const std::string& path, const std::vector<std::strin
     if (!handle) return false;
     bool written = true;
     for (const std::string& line : lines) written = written && pc::FilePrintLine(handle, line);
-    written = pc::FileFlush(handle) && written;
+    written = pc::FileWritten(handle) && written;
     pc::FileClose(handle);
     if (written && pc::ReplaceFile(temp, path)) return true;
     pc::DeleteFile(temp);

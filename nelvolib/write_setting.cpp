@@ -86,7 +86,7 @@ Flag WriteSetting(std::string file, std::string key, std::string value) {
         // A new file holds the one line, even for an empty value.
         written = pc::FilePrintLine(output, SettingLine("$" + key, value));
     }
-    written = pc::FileFlush(output) && written;
+    written = pc::FileWritten(output) && written;
     pc::FileClose(output);
     if (written && pc::ReplaceFile(temp, path)) return kTrue;
     pc::DeleteFile(temp);

@@ -413,6 +413,11 @@ bool FileWrite(int handle, const void* data, long count) {
     });
 }
 
+bool FileWritten(int handle) {
+    OpenFile* file = Find(handle);
+    return file && WriteOut(*file);
+}
+
 bool FileFlush(int handle) {
     OpenFile* file = Find(handle);
     if (!file) return false;

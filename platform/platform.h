@@ -190,6 +190,10 @@ long FileRead(int handle, void* data, long count);  // bytes read, 0 at end, -1 
 bool FileWrite(int handle, const void* data, long count);
 // Forces written data to the disk.
 bool FileFlush(int handle);
+// Hands what was written so far to the host, without waiting for the disk:
+// false when some of it could not be written (a full disk, say). A file
+// that then takes another's place through ReplaceFile reaches the disk there.
+bool FileWritten(int handle);
 
 // Deletes every file matching the pattern (* and ? in the last part only).
 // Returns the number deleted. Matching ignores case, * takes any run of
