@@ -185,14 +185,14 @@ static int TakeUntil(OpenFile& file, std::string& text, size_t limit, Stop stop)
     return -1;
 }
 
-static constexpr auto EndsItem = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
-static constexpr auto EndsQuote = [](char c) { return c == '"' || c == '\r' || c == '\n'; };
+static constexpr auto kEndsItem = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+static constexpr auto kEndsQuote = [](char c) { return c == '"' || c == '\r' || c == '\n'; };
 
 // Passes over the rest of an item up to and including the comma or line end
 // that ends it.
 static void EndItem(OpenFile& file) {
     std::string ignored;
-    if (TakeUntil(file, ignored, 0, EndsItem) == ',') {
+    if (TakeUntil(file, ignored, 0, kEndsItem) == ',') {
         ++file.pos;
         file.afterComma = true;
     } else {
@@ -350,7 +350,7 @@ bool FileInputItem(int handle, std::string& item) {
         if (c < 0) return afterComma;  // "a," at the very end: one more, empty item
         if (c == '"') {
             ++file->pos;
-            c = TakeUntil(*file, item, kMaxText, EndsQuote);
+            c = TakeUntil(*file, item, kMaxText, kEndsQuote);
             if (c == '"') {
                 ++file->pos;
                 EndItem(*file);
@@ -359,7 +359,7 @@ bool FileInputItem(int handle, std::string& item) {
             }
             return true;
         }
-        TakeUntil(*file, item, kMaxText, EndsItem);
+        TakeUntil(*file, item, kMaxText, kEndsItem);
         EndItem(*file);
         size_t keep = item.size();
         while (keep > 0 && IsBlank(static_cast<unsigned char>(item[keep - 1]))) --keep;

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cmath>
 
 #include "backend.h"
 
@@ -12,7 +13,7 @@ namespace pc::detail {
 void WaitReadable(const std::vector<int>& fds, double seconds) {
     std::vector<pollfd> set;
     for (int fd : fds) set.push_back(pollfd{fd, POLLIN, 0});
-    int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000 + 0.5);
+    int ms = seconds <= 0 ? 0 : static_cast<int>(std::lround(seconds * 1000));
     while (poll(set.data(), set.size(), ms) < 0 && errno == EINTR) {
     }
 }

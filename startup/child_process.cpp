@@ -16,8 +16,6 @@
 
 #include "platform.h"
 
-extern char** environ;
-
 namespace startup {
 
 // The child that runs now, for the signal handlers.
