@@ -68,7 +68,7 @@ void BM_LoadTheme(benchmark::State& state) {
     Install();
     for (auto _ : state) {
         LoadTheme();
-        benchmark::DoNotOptimize(ClrSelectText);
+        benchmark::DoNotOptimize(Theme.ClrSelectText);
     }
 }
 BENCHMARK(BM_LoadTheme);

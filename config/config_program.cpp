@@ -80,13 +80,14 @@ Flag ConfigProgram() {
     DrawButton(close, kFalse);
 
     for (const Choice& choice : kChoices) {
-        DrawText(choice.heading, kTextX, choice.y, ClrWindowText, 1);
-        DrawText(choice.line1, kTextX, static_cast<int16_t>(choice.y + 15), ClrWindowText, 2);
-        DrawText(choice.line2, kTextX, static_cast<int16_t>(choice.y + 29), ClrWindowText, 2);
+        DrawText(choice.heading, kTextX, choice.y, Theme.ClrWindowText, 1);
+        DrawText(choice.line1, kTextX, static_cast<int16_t>(choice.y + 15), Theme.ClrWindowText, 2);
+        DrawText(choice.line2, kTextX, static_cast<int16_t>(choice.y + 29), Theme.ClrWindowText, 2);
     }
     MouseHide();
     for (const Choice& choice : kChoices) {
-        pc::Line(kTextX - 1, choice.y + 11, choice.underlineEnd, choice.y + 11, ClrWindowText);
+        pc::Line(kTextX - 1, choice.y + 11, choice.underlineEnd, choice.y + 11,
+                 Theme.ClrWindowText);
     }
     MouseShow();
 
@@ -113,7 +114,7 @@ Flag ConfigProgram() {
     // puts the links on it.
     LoadThemeFile(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "Default"));
     MouseHide();
-    pc::FillBox(0, 0, 639, 479, ClrDesktop);
+    pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
     MouseShow();
     return kTrue;
 }

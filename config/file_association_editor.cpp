@@ -92,25 +92,25 @@ void FileAssociationEditor() {
     DrawButton(close, kFalse);
     DrawButton(save, kFalse);
     DrawButton(disable, kFalse);
-    DrawText("Edit file associations", 148, 133, ClrWindowText, 1);
+    DrawText("Edit file associations", 148, 133, Theme.ClrWindowText, 1);
     DrawText("Using this editor you can associate files with programs, meaning", 148, 150,
-             ClrWindowText, 2);
+             Theme.ClrWindowText, 2);
     DrawText("that if you for example run README.TXT, and TXT is associated", 148, 166,
-             ClrWindowText, 2);
+             Theme.ClrWindowText, 2);
     DrawText("with EDIT.COM, EDIT.COM will run and open README.TXT for you.", 105, 182,
-             ClrWindowText, 2);
+             Theme.ClrWindowText, 2);
     DrawText("To associate a filetype with a program, type the filetype below. If a", 105, 214,
-             ClrWindowText, 2);
+             Theme.ClrWindowText, 2);
     DrawText("program is already assigned with this filetype, it will automatically", 105, 230,
-             ClrWindowText, 2);
+             Theme.ClrWindowText, 2);
     DrawText("show up in the \"Open with\" field. To remove an association, leave the", 105, 246,
-             ClrWindowText, 2);
-    DrawText("\"Open with\" field blank.", 105, 262, ClrWindowText, 2);
-    DrawText("Filetype", 105, 294, ClrWindowText, 1);
-    DrawText("Open with", 182, 294, ClrWindowText, 1);
+             Theme.ClrWindowText, 2);
+    DrawText("\"Open with\" field blank.", 105, 262, Theme.ClrWindowText, 2);
+    DrawText("Filetype", 105, 294, Theme.ClrWindowText, 1);
+    DrawText("Open with", 182, 294, Theme.ClrWindowText, 1);
     MouseHide();
-    pc::Line(104, 305, 110, 305, ClrWindowText);
-    pc::Line(181, 305, 188, 305, ClrWindowText);
+    pc::Line(104, 305, 110, 305, Theme.ClrWindowText);
+    pc::Line(181, 305, 188, 305, Theme.ClrWindowText);
     MouseShow();
 
     for (;;) {

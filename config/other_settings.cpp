@@ -81,19 +81,19 @@ static void Toggle(CheckBoxType& box) {
 // The targets box as it stands while the descriptions box is ticked.
 static void TargetsEnabled(CheckBoxType& box) {
     DrawCheckBox(box);
-    Caption(kTargets, ClrWindowText);
+    Caption(kTargets, Theme.ClrWindowText);
     MouseHide();
-    HotKeyLine(kTargets, ClrWindowText);
+    HotKeyLine(kTargets, Theme.ClrWindowText);
     MouseShow();
 }
 
 // The targets box greyed: an empty interior, the caption in the shadow
 // colour and no hot-key line (wiped when it was shown).
 static void TargetsDisabled(const CheckBoxType& box, bool wipeLine) {
-    Caption(kTargets, Clr3DShadow);
+    Caption(kTargets, Theme.Clr3DShadow);
     MouseHide();
-    pc::FillBox(box.X + 2, box.Y + 2, box.X + 13, box.Y + 13, ClrWindow);
-    if (wipeLine) HotKeyLine(kTargets, ClrWindow);
+    pc::FillBox(box.X + 2, box.Y + 2, box.X + 13, box.Y + 13, Theme.ClrWindow);
+    if (wipeLine) HotKeyLine(kTargets, Theme.ClrWindow);
     MouseShow();
 }
 
@@ -143,31 +143,31 @@ void OtherSettings() {
     cancel.HotKey = 1;
 
     DrawWindow(window);
-    DrawFrame(desktopGroup, 15, Clr3DShadow);
-    DrawFrame(generalGroup, 15, Clr3DShadow);
+    DrawFrame(desktopGroup, 15, Theme.Clr3DShadow);
+    DrawFrame(generalGroup, 15, Theme.Clr3DShadow);
     // The titles stand in gaps of the frame lines.
     MouseHide();
-    pc::Box(144, 116, 201, 117, ClrWindow);
-    pc::Box(144, 246, 253, 247, ClrWindow);
+    pc::Box(144, 116, 201, 117, Theme.ClrWindow);
+    pc::Box(144, 246, 253, 247, Theme.ClrWindow);
     MouseShow();
-    DrawText("Desktop", 147, 113, ClrWindowText, 1);
-    DrawText("Various settings", 147, 243, ClrWindowText, 1);
+    DrawText("Desktop", 147, 113, Theme.ClrWindowText, 1);
+    DrawText("Various settings", 147, 243, Theme.ClrWindowText, 1);
     for (CheckBoxType& box : boxes) DrawCheckBox(box);
     DrawButton(save, kFalse);
     DrawButton(cancel, kFalse);
-    Caption(kDescriptions, ClrWindowText);
+    Caption(kDescriptions, Theme.ClrWindowText);
     if (descriptions.Checked == kTrue) {
-        Caption(kTargets, ClrWindowText);
+        Caption(kTargets, Theme.ClrWindowText);
         MouseHide();
-        HotKeyLine(kTargets, ClrWindowText);
+        HotKeyLine(kTargets, Theme.ClrWindowText);
         MouseShow();
     } else {
         TargetsDisabled(targets, false);
     }
-    for (int i = kLinkMenu; i < kSettings; ++i) Caption(i, ClrWindowText);
+    for (int i = kLinkMenu; i < kSettings; ++i) Caption(i, Theme.ClrWindowText);
     MouseHide();
-    HotKeyLine(kDescriptions, ClrWindowText);
-    for (int i = kLinkMenu; i < kSettings; ++i) HotKeyLine(i, ClrWindowText);
+    HotKeyLine(kDescriptions, Theme.ClrWindowText);
+    for (int i = kLinkMenu; i < kSettings; ++i) HotKeyLine(i, Theme.ClrWindowText);
     MouseShow();
 
     for (;;) {

@@ -68,7 +68,7 @@ struct Preview {
     void Show() {
         LoadThemeFile(ThemeList[static_cast<size_t>(ThemeIndex)]);
         MouseHide();
-        pc::FillBox(172, 132, 468, 368, ClrDesktop);
+        pc::FillBox(172, 132, 468, 368, Theme.ClrDesktop);
         MouseShow();
 
         DrawWindow(window);
@@ -76,10 +76,10 @@ struct Preview {
         DrawButton(up, kFalse);
         DrawButton(down, kTrue);
         DrawIcon(link);
-        DrawText("This is a preview of the theme.", 202, 182, ClrWindowText, 1);
-        DrawText("This is a preview of the theme.", 202, 198, ClrWindowText, 2);
-        DrawText("Preview link", 308, 324, ClrDesktopText, 1);
-        DrawText("preview.exe", 308, 338, ClrDesktopText, 2);
+        DrawText("This is a preview of the theme.", 202, 182, Theme.ClrWindowText, 1);
+        DrawText("This is a preview of the theme.", 202, 198, Theme.ClrWindowText, 2);
+        DrawText("Preview link", 308, 324, Theme.ClrDesktopText, 1);
+        DrawText("preview.exe", 308, 338, Theme.ClrDesktopText, 2);
 
         // The roles hold the previewed theme now: the strip and the values
         // take the selector window's own colours from the screen.
@@ -91,7 +91,7 @@ struct Preview {
         DrawText(LoadedThemeName, 273, 98, text, 2);
         DrawText(LoadedThemeAuthor, 273, 113, text, 2);
 
-        LoadThemeFile(ActiveTheme);
+        LoadThemeFile(Theme.ActiveTheme);
     }
 };
 
@@ -142,10 +142,10 @@ void ThemeSelector() {
     DrawButton(select, kFalse);
     DrawButton(cancel, kFalse);
     DrawButton(next, kFalse);
-    DrawFrame(frame, 15, Clr3DShadow);
+    DrawFrame(frame, 15, Theme.Clr3DShadow);
     MouseHide();
-    DrawText("Theme name:", 170, 98, ClrWindowText, 1);
-    DrawText("Theme author:", 170, 113, ClrWindowText, 1);
+    DrawText("Theme name:", 170, 98, Theme.ClrWindowText, 1);
+    DrawText("Theme author:", 170, 113, Theme.ClrWindowText, 1);
     MouseShow();
 
     FindThemes();
@@ -165,7 +165,7 @@ void ThemeSelector() {
             const std::string& chosen = ThemeList[static_cast<size_t>(ThemeIndex)];
             if (WriteSetting(kSettingsFile, "ThemeFile", chosen) == kTrue) {
                 DesktopChanged = true;
-                ActiveTheme = chosen;
+                Theme.ActiveTheme = chosen;
                 return;
             }
             // Nothing has changed: the old settings file is whole and the

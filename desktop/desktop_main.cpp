@@ -31,14 +31,14 @@ void ShowMenuBar() {
     MouseHide();
     if (Animated()) {
         for (int y = 0, step = 1; y <= 26; y += 2, ++step) {
-            pc::FillBox(0, 0, 639, y, ClrWindow);
-            pc::Line(0, y + 1, 639, y + 1, Clr3DShadow);
+            pc::FillBox(0, 0, 639, y, Theme.ClrWindow);
+            pc::Line(0, y + 1, 639, y + 1, Theme.Clr3DShadow);
             pc::Line(0, y + 2, 639, y + 2, 0);
             if (step % 4 == 0) Pause(0.01f);
         }
     } else {
-        pc::FillBox(0, 0, 639, 26, ClrWindow);
-        pc::Line(0, 27, 639, 27, Clr3DShadow);
+        pc::FillBox(0, 0, 639, 26, Theme.ClrWindow);
+        pc::Line(0, 27, 639, 27, Theme.Clr3DShadow);
         pc::Line(0, 28, 639, 28, 0);
     }
     MouseShow();
@@ -49,17 +49,17 @@ void ShowMenuBar() {
 void HideMenuBar() {
     MouseHide();
     if (Animated()) {
-        pc::FillBox(0, 0, 639, 28, ClrWindow);
+        pc::FillBox(0, 0, 639, 28, Theme.ClrWindow);
         for (int y = 25, step = 1; y >= 1; y -= 2, ++step) {
-            pc::Line(0, y, 639, y, Clr3DShadow);
+            pc::Line(0, y, 639, y, Theme.Clr3DShadow);
             pc::Line(0, y + 1, 639, y + 1, 0);
-            pc::FillBox(0, y + 2, 639, y + 3, ClrDesktop);
+            pc::FillBox(0, y + 2, 639, y + 3, Theme.ClrDesktop);
             if (step % 4 == 0) Pause(0.01f);
         }
     } else {
-        pc::FillBox(0, 3, 639, 28, ClrDesktop);
-        pc::Line(0, 0, 639, 0, ClrWindow);
-        pc::Line(0, 1, 639, 1, Clr3DShadow);
+        pc::FillBox(0, 3, 639, 28, Theme.ClrDesktop);
+        pc::Line(0, 0, 639, 0, Theme.ClrWindow);
+        pc::Line(0, 1, 639, 1, Theme.Clr3DShadow);
         pc::Line(0, 2, 639, 2, 0);
     }
     MouseShow();
@@ -121,7 +121,7 @@ void AddLink() {
         SelectedLink = -1;
         ReloadLinks();
         MouseHide();
-        pc::FillBox(0, 29, 639, 479, ClrDesktop);
+        pc::FillBox(0, 29, 639, 479, Theme.ClrDesktop);
         DrawLinks();
         MouseShow();
     } else {
@@ -157,7 +157,7 @@ void DesktopMain() {
     DefineMenuButton(g_exit, 545, "Exit", 1);
 
     MouseHide();
-    pc::FillBox(0, 2, 639, 479, ClrDesktop);
+    pc::FillBox(0, 2, 639, 479, Theme.ClrDesktop);
     LoadLinks();
     DrawLinks();
     MouseShow();

@@ -40,13 +40,13 @@ void DrawOneLink(const LinkType& link) {
     const bool targets = SettingOn("ShowLinkTargetFiles");
     if (!descriptions) return;
     if (targets) {
-        DrawText(link.Caption.Raw(), S(x + 38), S(y + 4), ClrDesktopText, 1);
+        DrawText(link.Caption.Raw(), S(x + 38), S(y + 4), Theme.ClrDesktopText, 1);
         const std::string second = IsBuiltIn(link) ? "Built-in" : SmallLetters(link.Command.Raw());
-        DrawText(second, S(x + 38), S(y + 18), ClrDesktopText, 2);
+        DrawText(second, S(x + 38), S(y + 18), Theme.ClrDesktopText, 2);
     } else {
         const int width = TextWidth(link.Caption.Read(), 2);
         const int left = RoundHalfEven(x + 16 - width / 2.0);
-        DrawText(link.Caption.Raw(), S(left), S(y + 38), ClrDesktopText, 2);
+        DrawText(link.Caption.Raw(), S(left), S(y + 38), Theme.ClrDesktopText, 2);
     }
 }
 
@@ -88,7 +88,7 @@ void HighlightOff(int index) {
     if (index < 0 || index >= static_cast<int>(Links.size())) return;
     const int x = Links[index].X, y = Links[index].Y;
     MouseHide();
-    pc::FillBox(x - 3, y - 3, x + 35, y + 35, ClrDesktop);
+    pc::FillBox(x - 3, y - 3, x + 35, y + 35, Theme.ClrDesktop);
     DrawIcon(g_selectedIcon);
     MouseShow();
 }

@@ -48,7 +48,7 @@ void DrawPreviewIcon(const std::string& name) {
 // The preview: the icon on a square of the desktop's colour.
 void ShowIcon(const std::string& name) {
     MouseHide();
-    pc::FillBox(298, 152, 342, 196, ClrDesktop);
+    pc::FillBox(298, 152, 342, 196, Theme.ClrDesktop);
     MouseShow();
     DrawPreviewIcon(name);
 }
@@ -66,7 +66,7 @@ void MakeTextBox(TextBoxType& box, int16_t y, int16_t maxLength) {
 }
 
 void Underline(int x1, int x2, int y) {
-    pc::Line(x1, y, x2, y, ClrWindowText);
+    pc::Line(x1, y, x2, y, Theme.ClrWindowText);
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ void EditLink(int index, Flag& saved, Flag newLink) {
     DrawWindow(window);
     DrawTextBox(captionBox, caption, kFalse);
     DrawButton(previous, kFalse);
-    DrawFrame(iconFrame, 15, Clr3DShadow);
+    DrawFrame(iconFrame, 15, Theme.Clr3DShadow);
     DrawButton(next, kFalse);
     DrawTextBox(commandBox, command, kFalse);
     DrawTextBox(parametersBox, parameters, kFalse);
@@ -129,11 +129,11 @@ void EditLink(int index, Flag& saved, Flag newLink) {
     DrawCheckBox(pause);
     DrawButton(save, kFalse);
     DrawButton(cancel, kFalse);
-    DrawText("Description (caption):", 222, 97, ClrWindowText, 1);
-    DrawText("Program or DOS command:", 222, 213, ClrWindowText, 1);
-    DrawText("Parameters:", 222, 262, ClrWindowText, 1);
-    DrawText("Path (including drive):", 222, 311, ClrWindowText, 1);
-    DrawText("Pause after execution", 242, 360, ClrWindowText, 2);
+    DrawText("Description (caption):", 222, 97, Theme.ClrWindowText, 1);
+    DrawText("Program or DOS command:", 222, 213, Theme.ClrWindowText, 1);
+    DrawText("Parameters:", 222, 262, Theme.ClrWindowText, 1);
+    DrawText("Path (including drive):", 222, 311, Theme.ClrWindowText, 1);
+    DrawText("Pause after execution", 242, 360, Theme.ClrWindowText, 2);
 
     MouseHide();
     Underline(221, 228, 108);  // D of Description
@@ -141,7 +141,7 @@ void EditLink(int index, Flag& saved, Flag newLink) {
     Underline(236, 243, 273);  // r of Parameters
     Underline(237, 244, 322);  // t of Path
     Underline(321, 327, 371);  // x of execution
-    pc::FillBox(298, 152, 342, 196, ClrDesktop);
+    pc::FillBox(298, 152, 342, 196, Theme.ClrDesktop);
     MouseShow();
     // A link whose icon is not among the images still shows its own.
     DrawPreviewIcon(linkIcon);

@@ -72,7 +72,7 @@ void Grow(const MenuType& menu) {
     int y1 = menu.growsDown ? top : bottom, y2 = y1;
     int outlines = 0;
     do {
-        pc::Box(x1, y1, x2, y2, ClrWindow);
+        pc::Box(x1, y1, x2, y2, Theme.ClrWindow);
         if (x1 > left) --x1;
         if (y1 > top) --y1;
         if (x2 < right) ++x2;
@@ -89,8 +89,8 @@ void Redraw(const MenuType& menu) {
     pc::PutBlock(left, top, menu.clean);
     if (menu.highlighted >= 1 && menu.highlighted <= 4) {
         const Item& item = kItems[menu.highlighted - 1];
-        pc::FillBox(left + 2, top + item.firstRow, left + 92, top + item.lastRow, ClrSelect);
-        DrawItem(menu, menu.highlighted, ClrSelectText);
+        pc::FillBox(left + 2, top + item.firstRow, left + 92, top + item.lastRow, Theme.ClrSelect);
+        DrawItem(menu, menu.highlighted, Theme.ClrSelectText);
     }
     MouseShow();
     WaitForNoButton();
@@ -117,9 +117,9 @@ void OpenMenu(MenuType& menu, int16_t x, int16_t y) {
     SetArea(frame, menu.area.X, menu.area.Y, kWidth, kHeight);
     DrawButton(frame, kFalse);
     MouseHide();
-    pc::FillBox(left + 2, top + 2, left + 92, top + 67, ClrWindow);
+    pc::FillBox(left + 2, top + 2, left + 92, top + 67, Theme.ClrWindow);
     MouseShow();
-    for (int n = 1; n <= 4; ++n) DrawItem(menu, n, ClrWindowText);
+    for (int n = 1; n <= 4; ++n) DrawItem(menu, n, Theme.ClrWindowText);
 
     MouseHide();
     pc::GetBlock(left, top, left + kWidth, top + kHeight, menu.clean);
@@ -156,7 +156,7 @@ bool PointerInside(const MenuType& menu) {
 
 void RepaintDesktop(int fromRow) {
     MouseHide();
-    pc::FillBox(0, fromRow, 639, 479, ClrDesktop);
+    pc::FillBox(0, fromRow, 639, 479, Theme.ClrDesktop);
     DrawLinks();
     MouseShow();
 }

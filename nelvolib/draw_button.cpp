@@ -12,12 +12,12 @@ void DrawButton(ButtonType& button, Flag pressed) {
     // Outer and inner edges: top-left pair A, B; bottom-right pair C (inner), D (outer).
     const bool raised = pressed == 0;
     const int a = raised ? 15 : 0;
-    const int b = raised ? Clr3DLight : Clr3DShadow;
-    const int c = raised ? Clr3DShadow : Clr3DLight;
+    const int b = raised ? Theme.Clr3DLight : Theme.Clr3DShadow;
+    const int c = raised ? Theme.Clr3DShadow : Theme.Clr3DLight;
     const int d = raised ? 0 : 15;
 
     MouseHide();
-    if (button.Transparent == 0) pc::FillBox(x1 + 2, y1 + 2, x2 - 2, y2 - 2, ClrButton);
+    if (button.Transparent == 0) pc::FillBox(x1 + 2, y1 + 2, x2 - 2, y2 - 2, Theme.ClrButton);
     pc::Line(x1, y1, x1, y2, a);
     pc::Line(x1 + 1, y1, x2, y1, a);
     pc::Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, b);
@@ -35,13 +35,14 @@ void DrawButton(ButtonType& button, Flag pressed) {
             ++tx;
             ++ty;
         }
-        DrawText(caption, static_cast<int16_t>(tx), static_cast<int16_t>(ty), ClrWindowText, 1);
+        DrawText(caption, static_cast<int16_t>(tx), static_cast<int16_t>(ty), Theme.ClrWindowText,
+                 1);
 
         const int hotKey = button.HotKey;
         if (hotKey > 0 && static_cast<int>(caption.size()) >= hotKey) {
             int from = tx + TextWidth(caption.substr(0, hotKey - 1), 1) - 1;
             int to = tx + TextWidth(caption.substr(0, hotKey), 1);
-            pc::Line(from, ty + 11, to, ty + 11, ClrWindowText);
+            pc::Line(from, ty + 11, to, ty + 11, Theme.ClrWindowText);
         }
     }
     MouseShow();

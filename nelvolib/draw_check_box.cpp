@@ -14,18 +14,18 @@ void DrawCheckBox(CheckBoxType& box) {
     if (box.Height == 0) box.Height = 14;
     const int x = box.X, y = box.Y;  // always drawn 16 x 16
     MouseHide();
-    pc::FillBox(x + 2, y + 2, x + 13, y + 13, ClrTextbox);
+    pc::FillBox(x + 2, y + 2, x + 13, y + 13, Theme.ClrTextbox);
     pc::Line(x, y, x, y + 15, 0);
     pc::Line(x + 1, y, x + 15, y, 0);
-    pc::Line(x + 1, y + 1, x + 1, y + 14, Clr3DShadow);
-    pc::Line(x + 2, y + 1, x + 14, y + 1, Clr3DShadow);
-    pc::Line(x + 2, y + 14, x + 14, y + 14, Clr3DLight);
-    pc::Line(x + 14, y + 2, x + 14, y + 13, Clr3DLight);
+    pc::Line(x + 1, y + 1, x + 1, y + 14, Theme.Clr3DShadow);
+    pc::Line(x + 2, y + 1, x + 14, y + 1, Theme.Clr3DShadow);
+    pc::Line(x + 2, y + 14, x + 14, y + 14, Theme.Clr3DLight);
+    pc::Line(x + 14, y + 2, x + 14, y + 13, Theme.Clr3DLight);
     pc::Line(x + 1, y + 15, x + 15, y + 15, 15);
     pc::Line(x + 15, y + 1, x + 15, y + 14, 15);
     if (box.Checked == kTrue) {
         for (const auto& [column, row] : kTick) {
-            pc::Line(x + column, y + row, x + column, y + row + 2, ClrTextboxText);
+            pc::Line(x + column, y + row, x + column, y + row + 2, Theme.ClrTextboxText);
         }
     }
     MouseShow();

@@ -10,13 +10,13 @@ void DrawTextBox(TextBoxType& box, std::string text, Flag caret) {
     const int x2 = x1 + box.Width, y2 = y1 + box.Height;
 
     MouseHide();
-    pc::FillBox(x1 + 2, y1 + 2, x2 - 2, y2 - 2, ClrTextbox);
+    pc::FillBox(x1 + 2, y1 + 2, x2 - 2, y2 - 2, Theme.ClrTextbox);
     pc::Line(x1, y1, x1, y2, 0);
     pc::Line(x1 + 1, y1, x2, y1, 0);
-    pc::Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, Clr3DShadow);
-    pc::Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, Clr3DShadow);
-    pc::Line(x1 + 2, y2 - 1, x2 - 1, y2 - 1, Clr3DLight);
-    pc::Line(x2 - 1, y1 + 2, x2 - 1, y2 - 2, Clr3DLight);
+    pc::Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, Theme.Clr3DShadow);
+    pc::Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, Theme.Clr3DShadow);
+    pc::Line(x1 + 2, y2 - 1, x2 - 1, y2 - 1, Theme.Clr3DLight);
+    pc::Line(x2 - 1, y1 + 2, x2 - 1, y2 - 2, Theme.Clr3DLight);
     pc::Line(x1 + 1, y2, x2, y2, 15);
     pc::Line(x2, y1 + 1, x2, y2 - 1, 15);
 
@@ -31,12 +31,12 @@ void DrawTextBox(TextBoxType& box, std::string text, Flag caret) {
             ++first;
         }
         text.erase(0, first);
-        DrawText(text, static_cast<int16_t>(x1 + 5), static_cast<int16_t>(y1 + 5), ClrTextboxText,
-                 1);
+        DrawText(text, static_cast<int16_t>(x1 + 5), static_cast<int16_t>(y1 + 5),
+                 Theme.ClrTextboxText, 1);
     }
     if (caret == kTrue) {
         const int x = x1 + 7 + TextWidth(text, 1);
-        pc::Line(x, y1 + 4, x, y1 + 15, ClrTextboxText);
+        pc::Line(x, y1 + 4, x, y1 + 15, Theme.ClrTextboxText);
     }
     MouseShow();
 }

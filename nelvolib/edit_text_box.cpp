@@ -36,7 +36,7 @@ void EditTextBox(TextBoxType& box, std::string& text) {
     while (!pc::Inkey().empty()) {
     }
     if (fits(t)) {
-        Caret(tx, ty, t, ClrTextboxText);
+        Caret(tx, ty, t, Theme.ClrTextboxText);
     } else {
         DrawTextBox(box, t, kTrue);
     }
@@ -57,10 +57,10 @@ void EditTextBox(TextBoxType& box, std::string& text) {
                 const int right = tx + W(t) + 2;
                 const int left = tx + W(t) - W(t.substr(t.size() - 1));
                 MouseHide();
-                pc::FillBox(right, ty - 2, left, ty + 11, ClrTextbox);
+                pc::FillBox(right, ty - 2, left, ty + 11, Theme.ClrTextbox);
                 MouseShow();
                 t.pop_back();
-                Caret(tx, ty, t, ClrTextboxText);
+                Caret(tx, ty, t, Theme.ClrTextboxText);
             } else {
                 t.pop_back();
                 DrawTextBox(box, t, kTrue);
@@ -68,7 +68,7 @@ void EditTextBox(TextBoxType& box, std::string& text) {
         } else if (k == kEnter) {
             text = t;
             if (fits(t)) {
-                Caret(tx, ty, t, ClrTextbox);
+                Caret(tx, ty, t, Theme.ClrTextbox);
             } else {
                 DrawTextBox(box, t, kFalse);
             }
@@ -80,10 +80,11 @@ void EditTextBox(TextBoxType& box, std::string& text) {
         } else if (k >= 32 && k <= 126) {
             if (t.size() >= limit) continue;
             if (fits(t + k)) {
-                Caret(tx, ty, t, ClrTextbox);
+                Caret(tx, ty, t, Theme.ClrTextbox);
                 t += k;
-                DrawText(t, static_cast<int16_t>(tx), static_cast<int16_t>(ty), ClrTextboxText, 1);
-                Caret(tx, ty, t, ClrTextboxText);
+                DrawText(t, static_cast<int16_t>(tx), static_cast<int16_t>(ty),
+                         Theme.ClrTextboxText, 1);
+                Caret(tx, ty, t, Theme.ClrTextboxText);
             } else {
                 t += k;
                 DrawTextBox(box, t, kTrue);  // scrolls to keep the end in view

@@ -62,7 +62,7 @@ void InitShell() {
         MouseShow();
     } else {
         MouseHide();
-        pc::Paint(0, 0, ClrDesktop, ClrDesktop);
+        pc::Paint(0, 0, Theme.ClrDesktop, Theme.ClrDesktop);
         MouseShow();
     }
     // Visible whatever the driver's counter was when the process started.

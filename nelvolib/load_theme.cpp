@@ -10,24 +10,24 @@ namespace {
 struct ColourRole {
     const char* key;
     const char* defaultValue;  // "" for the title bar: the caller's
-    int16_t* role;
+    int16_t ThemeType::*role;
 };
 
 // In the order the keys are read.
 const ColourRole kRoles[] = {
-    {"ClrDesktop", "3", &ClrDesktop},
-    {"ClrDesktopText", "0", &ClrDesktopText},
-    {"ClrWindow", "7", &ClrWindow},
-    {"ClrButton", "7", &ClrButton},
-    {"ClrTextbox", "15", &ClrTextbox},
-    {"ClrTextboxText", "0", &ClrTextboxText},
-    {"ClrWindowText", "0", &ClrWindowText},
-    {"ClrTitlebar", "", &ClrTitlebar},
-    {"ClrTitlebarText", "15", &ClrTitlebarText},
-    {"Clr3DLight", "7", &Clr3DLight},
-    {"Clr3DShadow", "8", &Clr3DShadow},
-    {"ClrSelect", "1", &ClrSelect},
-    {"ClrSelectText", "15", &ClrSelectText},
+    {"ClrDesktop", "3", &ThemeType::ClrDesktop},
+    {"ClrDesktopText", "0", &ThemeType::ClrDesktopText},
+    {"ClrWindow", "7", &ThemeType::ClrWindow},
+    {"ClrButton", "7", &ThemeType::ClrButton},
+    {"ClrTextbox", "15", &ThemeType::ClrTextbox},
+    {"ClrTextboxText", "0", &ThemeType::ClrTextboxText},
+    {"ClrWindowText", "0", &ThemeType::ClrWindowText},
+    {"ClrTitlebar", "", &ThemeType::ClrTitlebar},
+    {"ClrTitlebarText", "15", &ThemeType::ClrTitlebarText},
+    {"Clr3DLight", "7", &ThemeType::Clr3DLight},
+    {"Clr3DShadow", "8", &ThemeType::Clr3DShadow},
+    {"ClrSelect", "1", &ThemeType::ClrSelect},
+    {"ClrSelectText", "15", &ThemeType::ClrSelectText},
 };
 
 }  // namespace
@@ -39,11 +39,11 @@ void ReadThemeColours(const std::string& themeFile, int16_t titlebarDefault) {
         // Numbers outside 0-15 are kept (drawing uses the low four bits),
         // as far as a 16-bit role holds them.
         int value = RoundHalfEven(SettingNumber(ReadSetting(themeFile, entry.key, fallback)));
-        *entry.role = static_cast<int16_t>(std::clamp(value, -32768, 32767));
+        Theme.*entry.role = static_cast<int16_t>(std::clamp(value, -32768, 32767));
     }
 }
 
 void LoadTheme() {
-    ActiveTheme = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "Default");
-    ReadThemeColours("DATA\\THEMES\\" + ActiveTheme + ".THM", 0);
+    Theme.ActiveTheme = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "Default");
+    ReadThemeColours("DATA\\THEMES\\" + Theme.ActiveTheme + ".THM", 0);
 }

@@ -53,7 +53,7 @@ void GreyOut() {
     std::string setting = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "GreyOutOnMsgBox", "0");
     if (RoundHalfEven(SettingNumber(setting)) != 1) return;
     MouseHide();
-    for (int x = 0; x < 640; ++x) pc::Line(x, x % 2, x, 479, Clr3DShadow, 0xAAAA);
+    for (int x = 0; x < 640; ++x) pc::Line(x, x % 2, x, 479, Theme.Clr3DShadow, 0xAAAA);
     MouseShow();
 }
 
@@ -129,9 +129,9 @@ int16_t MsgBox(std::string heading, std::string text, int16_t kind) {
     DrawIcon(icon);
     DrawButton(first, kFalse);
     if (kind == 3) DrawButton(second, kFalse);
-    DrawText(heading, S(window.X + 56), S(window.Y + 33), ClrWindowText, 1);
+    DrawText(heading, S(window.X + 56), S(window.Y + 33), Theme.ClrWindowText, 1);
     for (int i = 1; i <= n; ++i) {
-        DrawText(lines[i - 1], S(window.X + 56), S(window.Y + 35 + 15 * i), ClrWindowText, 2);
+        DrawText(lines[i - 1], S(window.X + 56), S(window.Y + 35 + 15 * i), Theme.ClrWindowText, 2);
     }
     MouseShow();
 
@@ -198,15 +198,15 @@ std::string InputBox(std::string heading, std::string text, std::string iconName
     DrawButton(cancel, kFalse);
     DrawTextBox(box, defaultAnswer, kFalse);
     if (withIcon) DrawIcon(icon);
-    DrawText(heading, S(window.X + (withIcon ? 53 : 12)), S(window.Y + 33), ClrWindowText, 1);
+    DrawText(heading, S(window.X + (withIcon ? 53 : 12)), S(window.Y + 33), Theme.ClrWindowText, 1);
     // The first two lines stand beside the icon, the rest below it.
     for (int i = 1; i <= n; ++i) {
         const int x = window.X + (withIcon && i < 3 ? 53 : 12);
-        DrawText(lines[i - 1], S(x), S(window.Y + 35 + 15 * i), ClrWindowText, 2);
+        DrawText(lines[i - 1], S(x), S(window.Y + 35 + 15 * i), Theme.ClrWindowText, 2);
     }
     // The label of the text box, its "n" underlined as the hot key.
-    DrawText("Input:", box.X, S(box.Y - 16), ClrWindowText, 1);
-    pc::Line(box.X + 5, box.Y - 6, box.X + 12, box.Y - 6, ClrWindowText);
+    DrawText("Input:", box.X, S(box.Y - 16), Theme.ClrWindowText, 1);
+    pc::Line(box.X + 5, box.Y - 6, box.X + 12, box.Y - 6, Theme.ClrWindowText);
     MouseShow();
 
     std::string answer = defaultAnswer;

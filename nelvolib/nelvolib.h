@@ -104,9 +104,26 @@ void DrawText(std::string text, int16_t x, int16_t y, int16_t colour, int16_t fo
 // ---------------------------------------------------------------------------
 // Themes: the thirteen colour roles
 
-extern int16_t ClrDesktop, ClrDesktopText, ClrWindow, ClrWindowText, ClrButton, ClrTextbox,
-    ClrTextboxText, ClrTitlebar, ClrTitlebarText, Clr3DLight, Clr3DShadow, ClrSelect, ClrSelectText;
-extern std::string ActiveTheme;
+// The theme in force: the thirteen colour roles, named after their theme keys,
+// and the theme's name. LoadTheme fills it once a run and the theme selector
+// replaces it; everything that draws reads it. All 0 and "" until loaded.
+struct ThemeType {
+    int16_t ClrDesktop = 0;
+    int16_t ClrDesktopText = 0;
+    int16_t ClrWindow = 0;
+    int16_t ClrWindowText = 0;
+    int16_t ClrButton = 0;
+    int16_t ClrTextbox = 0;
+    int16_t ClrTextboxText = 0;
+    int16_t ClrTitlebar = 0;
+    int16_t ClrTitlebarText = 0;
+    int16_t Clr3DLight = 0;
+    int16_t Clr3DShadow = 0;
+    int16_t ClrSelect = 0;
+    int16_t ClrSelectText = 0;
+    std::string ActiveTheme;
+};
+extern ThemeType Theme;
 
 // Reads ThemeFile from DATA\CONFIG\NELVO.CFG and the roles from its theme.
 void LoadTheme();

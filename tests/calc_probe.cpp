@@ -18,9 +18,9 @@ static void PaintDesktop() {
     for (int y = 0; y < 480; y += 16) {
         for (int x = 0; x < 640; x += 16) pc::FillBox(x, y, x + 15, y + 15, (x / 16 + y / 16) % 16);
     }
-    pc::FillBox(8, 8, 260, 30, ClrDesktop);
+    pc::FillBox(8, 8, 260, 30, Theme.ClrDesktop);
     MouseShow();
-    DrawText("Calculator probe", 16, 14, ClrDesktopText, 1);
+    DrawText("Calculator probe", 16, 14, Theme.ClrDesktopText, 1);
 }
 
 int main(int argc, char** argv) {

@@ -30,9 +30,10 @@ namespace fs = std::filesystem;
 using Roles = std::array<int, 13>;
 
 Roles CurrentRoles() {
-    return {ClrDesktop,     ClrDesktopText, ClrWindow,    ClrButton,       ClrTextbox,
-            ClrTextboxText, ClrWindowText,  ClrTitlebar,  ClrTitlebarText, Clr3DLight,
-            Clr3DShadow,    ClrSelect,      ClrSelectText};
+    return {Theme.ClrDesktop,      Theme.ClrDesktopText, Theme.ClrWindow,     Theme.ClrButton,
+            Theme.ClrTextbox,      Theme.ClrTextboxText, Theme.ClrWindowText, Theme.ClrTitlebar,
+            Theme.ClrTitlebarText, Theme.Clr3DLight,     Theme.Clr3DShadow,   Theme.ClrSelect,
+            Theme.ClrSelectText};
 }
 
 // What a theme file without colour keys gives (the title bar is blue).
@@ -117,7 +118,7 @@ class Config : public testing::Test {
         LoadTheme();
         pc::GraphicsMode();
         // A desktop to come back to: its colour and a bar of all sixteen.
-        pc::FillBox(0, 0, 639, 479, ClrDesktop);
+        pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
         for (int c = 0; c < 16; ++c) pc::FillBox(c * 40, 440, c * 40 + 39, 479, c);
         MouseShow();
         SaveScreen("DESKTOP");
@@ -309,7 +310,7 @@ TEST_P(SelectorSelects, PreviewsStepsAndWritesTheChoice) {
     EXPECT_EQ(test::ReadFile(SettingsFile()), c.after);
     EXPECT_TRUE(DesktopChanged);
     const std::string written = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "");
-    EXPECT_EQ(ActiveTheme, written);
+    EXPECT_EQ(Theme.ActiveTheme, written);
     EXPECT_EQ(ThemeList, kShipped);
     EXPECT_EQ(ThemeList[static_cast<size_t>(ThemeIndex)], written);
     // The colours in force stay those of the old theme until the
@@ -344,7 +345,7 @@ TEST_P(SelectorCancels, WritesNothingAndKeepsTheTheme) {
     const CancelCase& c = GetParam();
     if (c.settings) WriteSettings(c.settings);
     Start(c.steps);
-    const std::string before = ActiveTheme;
+    const std::string before = Theme.ActiveTheme;
     ThemeSelector();
     EXPECT_EQ(NamesShown().size(), 2u);
     if (c.settings) {
@@ -353,7 +354,7 @@ TEST_P(SelectorCancels, WritesNothingAndKeepsTheTheme) {
         EXPECT_FALSE(test::Exists(SettingsFile()));
     }
     EXPECT_FALSE(DesktopChanged);
-    EXPECT_EQ(ActiveTheme, before);
+    EXPECT_EQ(Theme.ActiveTheme, before);
     EXPECT_EQ(CurrentRoles(), startRoles_);
 }
 
@@ -400,8 +401,8 @@ TEST_F(Config, SelectorWithoutThemesSaysSoAndReturns) {
     EXPECT_EQ(test::ReadFile(SettingsFile()), "$ThemeFile,\"Default\"\r\n");
     // The selector window stays, without a preview, until its caller puts
     // its own picture back.
-    EXPECT_TRUE(AreaHolds(172, 132, 468, 368, {ClrWindow}));
-    EXPECT_EQ(pc::Point(164, 150), ClrWindow);
+    EXPECT_TRUE(AreaHolds(172, 132, 468, 368, {Theme.ClrWindow}));
+    EXPECT_EQ(pc::Point(164, 150), Theme.ClrWindow);
 }
 
 // ---------------------------------------------------------------------------
@@ -490,7 +491,7 @@ TEST_F(Config, SelectorKeepsEverythingWhenTheSettingCannotBeWritten) {
     EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Nelvo Default", "Desert", "Forest"}));
     EXPECT_EQ(test::ReadFile(SettingsFile()), settings);
     EXPECT_FALSE(DesktopChanged);
-    EXPECT_EQ(ActiveTheme, "Default");
+    EXPECT_EQ(Theme.ActiveTheme, "Default");
     EXPECT_EQ(CurrentRoles(), kDefaultTheme);
 }
 
@@ -520,7 +521,7 @@ TEST_F(Config, WindowShowsTheThreeChoices) {
         bool found = false;
         for (const LogLine& l : log) {
             found = found || (l.x == t.x && l.y == t.y && l.font == t.font &&
-                              l.colour == ClrWindowText && l.text == t.text);
+                              l.colour == Theme.ClrWindowText && l.text == t.text);
         }
         EXPECT_TRUE(found) << t.text;
     }
@@ -533,7 +534,7 @@ TEST_F(Config, WindowDrawsHotKeyLinesAndTransparentChoices) {
     WriteTheme("MIXED.THM", "$ClrButton,\"12\"\r\n$ClrWindowText,\"1\"\r\n");
     WriteSettings("$ThemeFile,\"Mixed\"\r\n");
     Start("move 630 470\nshot window.png\nkey Esc");
-    ASSERT_EQ(ClrButton, 12);
+    ASSERT_EQ(Theme.ClrButton, 12);
     EXPECT_EQ(ConfigProgram(), kFalse);
     test::Image shot;
     ASSERT_TRUE(test::ReadPng(drive_ / "window.png", shot));
@@ -609,7 +610,7 @@ TEST_F(Config, WindowAfterASelectionClearsTheScreenInTheNewTheme) {
         "wait 1\nshot after.png\nkey c");
     EXPECT_EQ(ConfigProgram(), kTrue);
     EXPECT_TRUE(DesktopChanged);
-    EXPECT_EQ(ActiveTheme, "DESERT");
+    EXPECT_EQ(Theme.ActiveTheme, "DESERT");
     EXPECT_EQ(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", ""), "DESERT");
     EXPECT_EQ(CurrentRoles(), kDesert);
     EXPECT_EQ(LoadedThemeName, "Desert");

@@ -45,7 +45,7 @@ std::string Unescape(const std::string& s) {
 
 void Desktop() {
     MouseHide();
-    pc::FillBox(0, 0, 639, 479, ClrDesktop);
+    pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
     for (int c = 0; c < 16; ++c) pc::FillBox(c * 40, 456, c * 40 + 39, 479, c);
     MouseShow();
     if (pc::Environ("NELVO_PROBE_POINTER") == "1") MouseShow();
@@ -66,10 +66,10 @@ void Desktop() {
     SetArea(plain, 142, 146, 0, 0);
     DrawCheckBox(ticked);
     DrawCheckBox(plain);
-    DrawText("Ticked check box", 166, 119, ClrWindowText, 2);
-    DrawText("Empty check box", 166, 147, ClrWindowText, 2);
+    DrawText("Ticked check box", 166, 119, Theme.ClrWindowText, 2);
+    DrawText("Empty check box", 166, 147, Theme.ClrWindowText, 2);
 
-    DrawText("Name:", 126, 196, ClrWindowText, 1);
+    DrawText("Name:", 126, 196, Theme.ClrWindowText, 1);
     TextBoxType box;
     SetArea(box, 126, 212, static_cast<int16_t>(width), 0);
     box.MaxLength = static_cast<int16_t>(maxLength);

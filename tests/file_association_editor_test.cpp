@@ -108,7 +108,7 @@ class FileAssociationEditorTest : public testing::Test {
                                  {"NELVO_SHOT", shot}})) {
             pc::End(5);
         }
-        pc::FillBox(0, 0, 639, 479, ClrDesktop);
+        pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
         MouseShow();
         for (int i = 0; i < openings; ++i) FileAssociationEditor();
         pc::End(pc::detail::Pointer().visible ? 0 : 4);

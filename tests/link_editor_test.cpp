@@ -109,7 +109,7 @@ class LinkEditorTest : public testing::Test {
                                         {"NELVO_SCRIPT", drive_ / "input.scr"},
                                         {"NELVO_TEXTLOG", drive_ / "text.log"}}));
         MouseHide();
-        pc::FillBox(0, 0, 639, 479, ClrDesktop);
+        pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
         MouseShow();
     }
 
@@ -537,8 +537,8 @@ TEST_F(LinkEditorTest, Screenshot) {
     test::Image shot;
     ASSERT_TRUE(test::ReadPng(drive_ / "add_link_dialog.png", shot));
     KeepShot("add_link_dialog.png");
-    EXPECT_EQ(shot.Pixel(221, 108), test::VgaRgb(ClrWindowText));
-    EXPECT_EQ(shot.Pixel(320, 300), test::VgaRgb(ClrWindow));
+    EXPECT_EQ(shot.Pixel(221, 108), test::VgaRgb(Theme.ClrWindowText));
+    EXPECT_EQ(shot.Pixel(320, 300), test::VgaRgb(Theme.ClrWindow));
 }
 
 }  // namespace

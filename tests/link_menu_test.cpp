@@ -385,14 +385,14 @@ TEST_F(LinkMenuTest, Screenshot) {
     Start("move 345 160\n" + ShotStep("link_menu.png") + "key Esc\n");
     Links = ThreeLinks();
     MouseHide();
-    pc::FillBox(0, 0, 639, 479, ClrDesktop);
+    pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
     DrawLinks();
     MouseShow();
     LinkMenu(1, 315, 115);
     const test::Image shot = Shot("link_menu.png");
-    EXPECT_EQ(ColourAt(shot, 317, 150), ClrSelect);
-    EXPECT_EQ(ColourAt(shot, 320, 164), ClrSelectText);  // the underline of "M"
-    EXPECT_EQ(ColourAt(shot, 320, 132), ClrWindowText);  // and of "O"
+    EXPECT_EQ(ColourAt(shot, 317, 150), Theme.ClrSelect);
+    EXPECT_EQ(ColourAt(shot, 320, 164), Theme.ClrSelectText);  // the underline of "M"
+    EXPECT_EQ(ColourAt(shot, 320, 132), Theme.ClrWindowText);  // and of "O"
 }
 
 TEST_F(LinkMenuTest, HighlightFollowsThePointerOverTheItemRows) {

@@ -177,8 +177,8 @@ std::vector<Message> Messages() {
     int headingY = 0;
     std::string title;
     for (const Drawn& d : TextLog()) {
-        if (d.font == 1 && d.colour == ClrTitlebarText) title = d.text;
-        if (d.colour != ClrWindowText) continue;
+        if (d.font == 1 && d.colour == Theme.ClrTitlebarText) title = d.text;
+        if (d.colour != Theme.ClrWindowText) continue;
         if (d.font == 1 && d.text != "OK") {
             messages.push_back({title, d.text, {}});
             headingY = d.y;
@@ -557,13 +557,13 @@ std::vector<Drawn> ExpectedTexts(Texts mode) {
     for (const DefaultRow& row : kDefaults) {
         const bool builtIn = row.path && row.path[0] == '\r';
         if (mode == Texts::Beside) {
-            want.push_back({row.x + 38, row.y + 4, ClrDesktopText, 1, row.caption});
-            want.push_back({row.x + 38, row.y + 18, ClrDesktopText, 2,
+            want.push_back({row.x + 38, row.y + 4, Theme.ClrDesktopText, 1, row.caption});
+            want.push_back({row.x + 38, row.y + 18, Theme.ClrDesktopText, 2,
                             builtIn ? "Built-in" : Lower(row.command)});
         } else if (mode == Texts::Under) {
             const int w = TextWidth(row.caption, 2);
             want.push_back(
-                {HalfOf(2 * row.x + 32 - w), row.y + 38, ClrDesktopText, 2, row.caption});
+                {HalfOf(2 * row.x + 32 - w), row.y + 38, Theme.ClrDesktopText, 2, row.caption});
         }
     }
     return want;
@@ -663,7 +663,7 @@ TEST_F(LinkTest, CaptionUnderTheIconIsCentredWithHalvesToEven) {
         ClearTextLog();
         DrawLinks();
         std::vector<Drawn> want;
-        if (c.width) want.push_back({c.left, 238, ClrDesktopText, 2, caption});
+        if (c.width) want.push_back({c.left, 238, Theme.ClrDesktopText, 2, caption});
         EXPECT_EQ(TextLog(), want);
     }
 }
@@ -694,13 +694,13 @@ TEST_F(LinkTest, NothingIsDrawnWhenTheFirstLinkHasNoIconOrNoCaption) {
 TEST_F(LinkTest, ShippedDesktopShowsIconsAndTexts) {
     // The default desktop, drawn as the desktop draws it at start.
     Answering(LoadLinks);
-    pc::FillBox(0, 2, 639, 479, ClrDesktop);
+    pc::FillBox(0, 2, 639, 479, Theme.ClrDesktop);
     ClearTextLog();
     DrawLinks();
     const std::vector<Drawn> log = TextLog();
     ASSERT_EQ(log.size(), 16u);
-    EXPECT_EQ(log[9], (Drawn{518, 63, ClrDesktopText, 2, "command.com"}));
-    EXPECT_EQ(log[1], (Drawn{53, 316, ClrDesktopText, 2, "Built-in"}));
+    EXPECT_EQ(log[9], (Drawn{518, 63, Theme.ClrDesktopText, 2, "command.com"}));
+    EXPECT_EQ(log[1], (Drawn{53, 316, Theme.ClrDesktopText, 2, "Built-in"}));
 }
 
 TEST(LinkShell, FirstStartWritesTheDefaultsAndShowsThemOnce) {
@@ -757,8 +757,8 @@ int FrameColour(int px, int py, int x, int y) {
     const int x1 = x - 3, y1 = y - 3, x2 = x + 35, y2 = y + 35;
     if (px == x1 || py == y1) return 15;
     if (px == x2 || py == y2) return 0;
-    if (px == x1 + 1 || py == y1 + 1) return Clr3DLight;
-    if (px == x2 - 1 || py == y2 - 1) return Clr3DShadow;
+    if (px == x1 + 1 || py == y1 + 1) return Theme.Clr3DLight;
+    if (px == x2 - 1 || py == y2 - 1) return Theme.Clr3DShadow;
     return -1;  // the face
 }
 
@@ -784,8 +784,8 @@ void ExpectAroundIcon(int x, int y, bool frame, const pc::Block& icon) {
             if (pc::Point(px, py) < 0) continue;  // off the screen
             int want = kBackground;
             if (px >= x - 3 && px <= x + 35 && py >= y - 3 && py <= y + 35) {
-                want = frame ? FrameColour(px, py, x, y) : ClrDesktop;
-                if (want < 0) want = ClrButton;
+                want = frame ? FrameColour(px, py, x, y) : Theme.ClrDesktop;
+                if (want < 0) want = Theme.ClrButton;
             }
             if (px >= x && px < x + 32 && py >= y && py < y + 32) {
                 want = icon.pixels[static_cast<size_t>((py - y) * 32 + (px - x))];
@@ -808,12 +808,12 @@ TEST_F(LinkTest, HighlightIsARaisedFrameWithTheIconOnTopAndGoesAgain) {
         pc::FillBox(0, 0, 639, 479, kBackground);
         Links = {MakeLink("Other", 300, 200), MakeLink("Chosen", c.x, c.y, c.icon)};
         HighlightOn(1);
-        ExpectAroundIcon(c.x, c.y, true, IconOn(c.icon, ClrButton));
+        ExpectAroundIcon(c.x, c.y, true, IconOn(c.icon, Theme.ClrButton));
         // Removing it draws again the icon the highlight drew, even when the
         // link has changed since.
         Links[1].IconName.Store("PROGRAM");
         HighlightOff(1);
-        ExpectAroundIcon(c.x, c.y, false, IconOn(c.icon, ClrDesktop));
+        ExpectAroundIcon(c.x, c.y, false, IconOn(c.icon, Theme.ClrDesktop));
     }
 }
 
@@ -828,7 +828,7 @@ class MoveTest : public LinkTest {
         Links = {MakeLink("Mover", cx - 16, cy - 16, "CALC")};
         ASSERT_EQ(Answering(SaveLinks).size(), 0u);
         saved_ = test::ReadFile(LinkFile());
-        pc::FillBox(0, 29, 639, 479, ClrDesktop);
+        pc::FillBox(0, 29, 639, 479, Theme.ClrDesktop);
         DrawLinks();
         pc::GetBlock(cx - 16, cy - 16, cx + 15, cy + 15, icon_);
 
@@ -933,7 +933,7 @@ TEST_F(MoveTest, ClickPutsTheIconDownAndSaves) {
     EXPECT_EQ(there.pixels, icon_.pixels);
     EXPECT_EQ(here.pixels, icon_.pixels);
     // Where the copy passed, the desktop is back.
-    EXPECT_EQ(pc::Point(250, 150), ClrDesktop);
+    EXPECT_EQ(pc::Point(250, 150), Theme.ClrDesktop);
 }
 
 TEST_F(MoveTest, EscChangesNothing) {

@@ -152,7 +152,7 @@ class OtherSettingsTest : public testing::Test {
                                  {"NELVO_TEXTLOG", log}})) {
             pc::End(5);
         }
-        pc::FillBox(0, 0, 639, 479, ClrDesktop);
+        pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
         MouseShow();
         OtherSettings();
         test::WriteFile(changed, DesktopChanged ? "1" : "0");

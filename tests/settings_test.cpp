@@ -374,9 +374,10 @@ TEST(SettingNumberTest, RoundHalfEven) {
 
 // The roles in the order the theme file is read.
 std::array<int, 13> Roles() {
-    return {ClrDesktop,     ClrDesktopText, ClrWindow,    ClrButton,       ClrTextbox,
-            ClrTextboxText, ClrWindowText,  ClrTitlebar,  ClrTitlebarText, Clr3DLight,
-            Clr3DShadow,    ClrSelect,      ClrSelectText};
+    return {Theme.ClrDesktop,      Theme.ClrDesktopText, Theme.ClrWindow,     Theme.ClrButton,
+            Theme.ClrTextbox,      Theme.ClrTextboxText, Theme.ClrWindowText, Theme.ClrTitlebar,
+            Theme.ClrTitlebarText, Theme.Clr3DLight,     Theme.Clr3DShadow,   Theme.ClrSelect,
+            Theme.ClrSelectText};
 }
 constexpr std::array<const char*, 13> kRoleKeys = {
     "ClrDesktop",     "ClrDesktopText", "ClrWindow",    "ClrButton",       "ClrTextbox",
@@ -431,7 +432,7 @@ TEST_P(LoadThemeCase, Loads) {
     if (c.config) Put("DATA\\CONFIG\\NELVO.CFG", *c.config);
     if (c.theme) Put("DATA\\THEMES\\" + c.themeFile, *c.theme);
     LoadTheme();
-    EXPECT_EQ(ActiveTheme, c.active);
+    EXPECT_EQ(Theme.ActiveTheme, c.active);
     EXPECT_EQ(Roles(), c.roles);
 }
 
@@ -497,7 +498,7 @@ TEST_F(SettingsTest, ShippedThemes) {
 
         Put("DATA\\CONFIG\\NELVO.CFG", "$ThemeFile,\"" + stem + "\"\r\n");
         LoadTheme();
-        EXPECT_EQ(ActiveTheme, stem);
+        EXPECT_EQ(Theme.ActiveTheme, stem);
         for (int role : Roles()) {
             EXPECT_GE(role, 0);
             EXPECT_LE(role, 15);
@@ -511,22 +512,22 @@ TEST_F(SettingsTest, ShippedThemes) {
             const char* what;
             int text, ground;
         } pairs[] = {
-            {"desktop text", ClrDesktopText, ClrDesktop},
-            {"window text", ClrWindowText, ClrWindow},
-            {"button caption", ClrWindowText, ClrButton},
-            {"text box text", ClrTextboxText, ClrTextbox},
-            {"caption", ClrTitlebarText, ClrTitlebar},
-            {"selected text", ClrSelectText, ClrSelect},
+            {"desktop text", Theme.ClrDesktopText, Theme.ClrDesktop},
+            {"window text", Theme.ClrWindowText, Theme.ClrWindow},
+            {"button caption", Theme.ClrWindowText, Theme.ClrButton},
+            {"text box text", Theme.ClrTextboxText, Theme.ClrTextbox},
+            {"caption", Theme.ClrTitlebarText, Theme.ClrTitlebar},
+            {"selected text", Theme.ClrSelectText, Theme.ClrSelect},
         };
         for (const auto& pair : pairs)
             EXPECT_GE(Contrast(pair.text, pair.ground), 4.5) << pair.what;
         // The 3-D edges show.
-        EXPECT_NE(Clr3DShadow, ClrWindow);
-        EXPECT_NE(Clr3DShadow, ClrButton);
-        EXPECT_NE(Clr3DLight, Clr3DShadow);
+        EXPECT_NE(Theme.Clr3DShadow, Theme.ClrWindow);
+        EXPECT_NE(Theme.Clr3DShadow, Theme.ClrButton);
+        EXPECT_NE(Theme.Clr3DLight, Theme.Clr3DShadow);
 
         // The file is in the form a rewrite gives.
-        EXPECT_EQ(WriteSetting(theme, "ClrDesktop", std::to_string(ClrDesktop)), kTrue);
+        EXPECT_EQ(WriteSetting(theme, "ClrDesktop", std::to_string(Theme.ClrDesktop)), kTrue);
         EXPECT_EQ(Get(theme), bytes);
     }
 }

@@ -177,19 +177,19 @@ unsigned VgaRgb(int c) {
 }
 
 void DistinctRoles() {
-    ClrDesktop = 3;
-    ClrDesktopText = 13;
-    ClrWindow = 7;
-    ClrWindowText = 1;
-    ClrButton = 6;
-    ClrTextbox = 14;
-    ClrTextboxText = 5;
-    ClrTitlebar = 2;
-    ClrTitlebarText = 11;
-    Clr3DLight = 12;
-    Clr3DShadow = 8;
-    ClrSelect = 4;
-    ClrSelectText = 10;
+    Theme.ClrDesktop = 3;
+    Theme.ClrDesktopText = 13;
+    Theme.ClrWindow = 7;
+    Theme.ClrWindowText = 1;
+    Theme.ClrButton = 6;
+    Theme.ClrTextbox = 14;
+    Theme.ClrTextboxText = 5;
+    Theme.ClrTitlebar = 2;
+    Theme.ClrTitlebarText = 11;
+    Theme.Clr3DLight = 12;
+    Theme.Clr3DShadow = 8;
+    Theme.ClrSelect = 4;
+    Theme.ClrSelectText = 10;
 }
 
 bool StartMachine(const std::map<std::string, std::string>& env) {

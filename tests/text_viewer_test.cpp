@@ -177,9 +177,9 @@ class TextViewerTest : public testing::Test {
         pc::Start(1, argv);
         ASSERT_EQ(LoadFonts(), kTrue);
         LoadTheme();
-        ASSERT_EQ(ClrTextbox, kTextbox);
+        ASSERT_EQ(Theme.ClrTextbox, kTextbox);
         pc::GraphicsMode();
-        pc::FillBox(0, 0, 639, 479, ClrDesktop);
+        pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
         for (int c = 0; c < 16; ++c) pc::FillBox(c * 40, 456, c * 40 + 39, 479, c);
         SaveScreen("DESKTOP");
         pc::GetBlock(0, 0, 639, 479, desktop_);

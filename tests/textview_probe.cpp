@@ -33,10 +33,10 @@ int main(int argc, char** argv) {
     SetArea(link, 15, 343, 0, 0);
     link.ImageName.Store("DOCUMENT");
     MouseHide();
-    pc::FillBox(0, 0, 639, 479, ClrDesktop);
+    pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
     DrawIcon(link);
     DrawText("Text Viewer", static_cast<int16_t>(std::max(0, 31 - TextWidth("Text Viewer", 2) / 2)),
-             378, ClrDesktopText, 2);
+             378, Theme.ClrDesktopText, 2);
     MouseShow();
     MouseShow();
 

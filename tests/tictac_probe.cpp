@@ -19,14 +19,14 @@ namespace {
 // of the colours at the bottom.
 void Desktop() {
     MouseHide();
-    pc::FillBox(0, 0, 639, 479, ClrDesktop);
+    pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
     for (int c = 0; c < 16; ++c) {
         pc::FillBox(100 + c * 28, 100, 100 + c * 28 + 27, 380, c);
         pc::Line(100, 100 + c * 17, 547, 380 - c * 17, 15 - c);
     }
     for (int c = 0; c < 16; ++c) pc::FillBox(c * 40, 456, c * 40 + 39, 479, c);
     MouseShow();
-    DrawText("Stand-in desktop", 20, 20, ClrDesktopText, 1);
+    DrawText("Stand-in desktop", 20, 20, Theme.ClrDesktopText, 1);
     if (pc::Environ("NELVO_PROBE_POINTER") == "1") MouseShow();
 }
 

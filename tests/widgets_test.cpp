@@ -183,22 +183,23 @@ TEST_F(Widgets, WindowIsDrawnPixelForPixel) {
 
         const int x1 = c.x, y1 = c.y, x2 = c.x + c.w, y2 = c.y + c.h;
         Picture want(kBackground);
-        want.Fill(x1 + 2, y1 + 2, x2 - 1, y2 - 1, ClrWindow);
+        want.Fill(x1 + 2, y1 + 2, x2 - 1, y2 - 1, Theme.ClrWindow);
         want.Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, 15);
         want.Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, 15);
         want.Line(x2 + 1, y1 + 2, x2 + 1, y2 + 1, 0);
         want.Line(x1 + 1, y2 + 1, x2, y2 + 1, 0);
-        want.Line(x1, y1, x2, y1, Clr3DLight);
-        want.Line(x1, y1, x1, y2, Clr3DLight);
-        want.Line(x1 + 1, y2, x2, y2, Clr3DShadow);
-        want.Line(x2, y1 + 1, x2, y2 - 1, Clr3DShadow);
-        want.Box(x1 + 4, y1 + 4, x2 - 4, y1 + 22, Clr3DShadow);
-        want.Fill(x1 + 5, y1 + 5, x2 - 5, y1 + 21, ClrTitlebar);
+        want.Line(x1, y1, x2, y1, Theme.Clr3DLight);
+        want.Line(x1, y1, x1, y2, Theme.Clr3DLight);
+        want.Line(x1 + 1, y2, x2, y2, Theme.Clr3DShadow);
+        want.Line(x2, y1 + 1, x2, y2 - 1, Theme.Clr3DShadow);
+        want.Box(x1 + 4, y1 + 4, x2 - 4, y1 + 22, Theme.Clr3DShadow);
+        want.Fill(x1 + 5, y1 + 5, x2 - 5, y1 + 21, Theme.ClrTitlebar);
         want.Line(x1 + 4, y1 + 23, x2 - 4, y1 + 23, 15);
         want.Line(x2 - 3, y1 + 4, x2 - 3, y1 + 22, 15);
         const std::string caption = win.Caption.Read();
         if (!caption.empty()) {
-            want.Paint(TextInk(caption, x1 + HalfOf(c.w - W(caption)), y1 + 9, 1), ClrTitlebarText);
+            want.Paint(TextInk(caption, x1 + HalfOf(c.w - W(caption)), y1 + 9, 1),
+                       Theme.ClrTitlebarText);
         }
 
         pc::FillBox(0, 0, 639, 479, kBackground);
@@ -222,10 +223,10 @@ struct ButtonCase {
 Picture ExpectedButton(const ButtonCase& c) {
     const int x1 = c.x, y1 = c.y, x2 = c.x + c.w, y2 = c.y + c.h;
     const bool raised = c.pressed == 0;
-    const int a = raised ? 15 : 0, b = raised ? Clr3DLight : Clr3DShadow;
-    const int cc = raised ? Clr3DShadow : Clr3DLight, d = raised ? 0 : 15;
+    const int a = raised ? 15 : 0, b = raised ? Theme.Clr3DLight : Theme.Clr3DShadow;
+    const int cc = raised ? Theme.Clr3DShadow : Theme.Clr3DLight, d = raised ? 0 : 15;
     Picture want(kBackground);
-    if (c.transparent == 0) want.Fill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, ClrButton);
+    if (c.transparent == 0) want.Fill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, Theme.ClrButton);
     want.Line(x1, y1, x1, y2, a);
     want.Line(x1 + 1, y1, x2, y1, a);
     want.Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, b);
@@ -240,10 +241,10 @@ Picture ExpectedButton(const ButtonCase& c) {
         int tx = x1 + HalfOf(c.w - W(cap));
         int ty = y1 + HalfOf(c.h - 9);
         if (c.pressed == -1) ++tx, ++ty;
-        want.Paint(TextInk(cap, tx, ty, 1), ClrWindowText);
+        want.Paint(TextInk(cap, tx, ty, 1), Theme.ClrWindowText);
         if (c.hotKey > 0 && static_cast<int>(cap.size()) >= c.hotKey) {
             want.Line(tx + W(cap.substr(0, c.hotKey - 1)) - 1, ty + 11,
-                      tx + W(cap.substr(0, c.hotKey)), ty + 11, ClrWindowText);
+                      tx + W(cap.substr(0, c.hotKey)), ty + 11, Theme.ClrWindowText);
         }
     }
     return want;
@@ -289,7 +290,7 @@ TEST_F(Widgets, ButtonCaptionIsCentredWithHalvesToEven) {
         pc::FillBox(0, 0, 639, 479, kBackground);
         DrawButton(b, pressed);
         for (const auto& [x, y] : pressed ? pressedAt : raisedAt) {
-            ASSERT_EQ(pc::Point(x, y), ClrWindowText) << x << "," << y;
+            ASSERT_EQ(pc::Point(x, y), Theme.ClrWindowText) << x << "," << y;
         }
         EXPECT_TRUE(ScreenIs(ExpectedButton({"", 100, 50, 92, 22, "Hi! Bye", 0, pressed, 0})));
     }
@@ -318,9 +319,10 @@ TEST_F(Widgets, HotKeyUnderlinesFromJustBeforeItsLetter) {
     b.HotKey = 1;
     DrawButton(b, kFalse);
     const int tx = 100 + HalfOf(92 - W("OK")), ty = 50 + 6;
-    EXPECT_EQ(pc::Point(tx - 2, ty + 11), ClrButton);
-    for (int x = tx - 1; x <= tx + W("O"); ++x) EXPECT_EQ(pc::Point(x, ty + 11), ClrWindowText);
-    EXPECT_EQ(pc::Point(tx + W("O") + 1, ty + 11), ClrButton);
+    EXPECT_EQ(pc::Point(tx - 2, ty + 11), Theme.ClrButton);
+    for (int x = tx - 1; x <= tx + W("O"); ++x)
+        EXPECT_EQ(pc::Point(x, ty + 11), Theme.ClrWindowText);
+    EXPECT_EQ(pc::Point(tx + W("O") + 1, ty + 11), Theme.ClrButton);
 }
 
 // ---------------------------------------------------------------------------
@@ -342,20 +344,20 @@ TEST_F(Widgets, CheckBoxIsDrawnSixteenSquareWithItsTick) {
         SCOPED_TRACE(c.name);
         const int x1 = 300, y1 = 200;
         Picture want(kBackground);
-        want.Fill(x1 + 2, y1 + 2, x1 + 13, y1 + 13, ClrTextbox);
+        want.Fill(x1 + 2, y1 + 2, x1 + 13, y1 + 13, Theme.ClrTextbox);
         want.Line(x1, y1, x1, y1 + 15, 0);
         want.Line(x1 + 1, y1, x1 + 15, y1, 0);
-        want.Line(x1 + 1, y1 + 1, x1 + 1, y1 + 14, Clr3DShadow);
-        want.Line(x1 + 2, y1 + 1, x1 + 14, y1 + 1, Clr3DShadow);
-        want.Line(x1 + 2, y1 + 14, x1 + 14, y1 + 14, Clr3DLight);
-        want.Line(x1 + 14, y1 + 2, x1 + 14, y1 + 13, Clr3DLight);
+        want.Line(x1 + 1, y1 + 1, x1 + 1, y1 + 14, Theme.Clr3DShadow);
+        want.Line(x1 + 2, y1 + 1, x1 + 14, y1 + 1, Theme.Clr3DShadow);
+        want.Line(x1 + 2, y1 + 14, x1 + 14, y1 + 14, Theme.Clr3DLight);
+        want.Line(x1 + 14, y1 + 2, x1 + 14, y1 + 13, Theme.Clr3DLight);
         want.Line(x1 + 1, y1 + 15, x1 + 15, y1 + 15, 15);
         want.Line(x1 + 15, y1 + 1, x1 + 15, y1 + 14, 15);
         if (c.checked == -1) {
             const int tick[][3] = {{4, 7, 9}, {5, 8, 10}, {6, 9, 11}, {7, 8, 10},
                                    {8, 7, 9}, {9, 6, 8},  {10, 5, 7}};
             for (const auto& t : tick) {
-                want.Line(x1 + t[0], y1 + t[1], x1 + t[0], y1 + t[2], ClrTextboxText);
+                want.Line(x1 + t[0], y1 + t[1], x1 + t[0], y1 + t[2], Theme.ClrTextboxText);
             }
         }
         CheckBoxType box;
@@ -398,19 +400,19 @@ TEST_F(Widgets, TextBoxIsDrawnPixelForPixel) {
         SetArea(box, x1, y1, static_cast<int16_t>(c.w), static_cast<int16_t>(c.h));
         const int x2 = x1 + c.wantW, y2 = y1 + c.wantH;
         Picture want(kBackground);
-        want.Fill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, ClrTextbox);
+        want.Fill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, Theme.ClrTextbox);
         want.Line(x1, y1, x1, y2, 0);
         want.Line(x1 + 1, y1, x2, y1, 0);
-        want.Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, Clr3DShadow);
-        want.Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, Clr3DShadow);
-        want.Line(x1 + 2, y2 - 1, x2 - 1, y2 - 1, Clr3DLight);
-        want.Line(x2 - 1, y1 + 2, x2 - 1, y2 - 2, Clr3DLight);
+        want.Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, Theme.Clr3DShadow);
+        want.Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, Theme.Clr3DShadow);
+        want.Line(x1 + 2, y2 - 1, x2 - 1, y2 - 1, Theme.Clr3DLight);
+        want.Line(x2 - 1, y1 + 2, x2 - 1, y2 - 2, Theme.Clr3DLight);
         want.Line(x1 + 1, y2, x2, y2, 15);
         want.Line(x2, y1 + 1, x2, y2 - 1, 15);
-        want.Paint(TextInk(c.shown, x1 + 5, y1 + 5, 1), ClrTextboxText);
+        want.Paint(TextInk(c.shown, x1 + 5, y1 + 5, 1), Theme.ClrTextboxText);
         if (c.caret == -1) {
             const int x = x1 + 7 + W(c.shown);
-            want.Line(x, y1 + 4, x, y1 + 15, ClrTextboxText);
+            want.Line(x, y1 + 4, x, y1 + 15, Theme.ClrTextboxText);
         }
         pc::FillBox(0, 0, 639, 479, kBackground);
         DrawTextBox(box, c.text, c.caret);

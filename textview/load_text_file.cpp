@@ -101,7 +101,7 @@ Flag LoadTextFile(const std::string& path) {
                : "An unknown error occurred while trying\rto load the file.",
            4);
     MouseHide();
-    pc::FillBox(265, 223, 375, 257, ClrTextbox);
+    pc::FillBox(265, 223, 375, 257, Theme.ClrTextbox);
     MouseShow();
     return kFalse;
 }

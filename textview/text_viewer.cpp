@@ -48,10 +48,10 @@ static int LastIndex() {
 // Clears row k and draws entry i in it; an entry that does not exist leaves
 // the row empty.
 static void DrawRow(int row, int entry) {
-    pc::FillBox(kStripLeft, RowTop(row), kStripRight, RowTop(row) + 14, ClrTextbox);
+    pc::FillBox(kStripLeft, RowTop(row), kStripRight, RowTop(row) + 14, Theme.ClrTextbox);
     if (entry >= 0 && entry <= LastIndex()) {
         DrawText(TextLines[static_cast<size_t>(entry)], kTextX,
-                 static_cast<int16_t>(RowTop(row) + 2), ClrTextboxText, 3);
+                 static_cast<int16_t>(RowTop(row) + 2), Theme.ClrTextboxText, 3);
     }
 }
 

@@ -50,32 +50,32 @@ constexpr int kStatusBottom = kStatusTop + 12;
 // Wipes part of the status line; both corners are included.
 void WipeStatus(int x1, int y1, int x2, int y2) {
     MouseHide();
-    pc::FillBox(x1, y1, x2, y2, ClrWindow);
+    pc::FillBox(x1, y1, x2, y2, Theme.ClrWindow);
     MouseShow();
 }
 
 void ShowTurn() {
     WipeStatus(376, kStatusTop, 476, kStatusBottom);
-    DrawText(Mark(CurrentPlayer), 400, 271, ClrWindowText, 3);
-    DrawText("'s turn", 408, 271, ClrWindowText, 2);
+    DrawText(Mark(CurrentPlayer), 400, 271, Theme.ClrWindowText, 3);
+    DrawText("'s turn", 408, 271, Theme.ClrWindowText, 2);
 }
 
 // The turn has passed: only the letter changes.
 void ShowTurnLetter() {
     WipeStatus(400, kStatusTop, 405, kStatusBottom);
-    DrawText(Mark(CurrentPlayer), 400, 271, ClrWindowText, 3);
+    DrawText(Mark(CurrentPlayer), 400, 271, Theme.ClrWindowText, 3);
 }
 
 void ShowTurnEnd(TurnEnd end) {
     switch (end) {
         case TurnEnd::Won:
             WipeStatus(376, kStatusTop, 476, kStatusBottom);
-            DrawText(Mark(CurrentPlayer), 377, 271, ClrWindowText, 3);
-            DrawText("wins the game!", 388, 271, ClrWindowText, 2);
+            DrawText(Mark(CurrentPlayer), 377, 271, Theme.ClrWindowText, 3);
+            DrawText("wins the game!", 388, 271, Theme.ClrWindowText, 2);
             break;
         case TurnEnd::Drawn:
             WipeStatus(376, kStatusTop, 476, kStatusBottom);
-            DrawText("It's a draw!", 393, 271, ClrWindowText, 2);
+            DrawText("It's a draw!", 393, 271, Theme.ClrWindowText, 2);
             break;
         case TurnEnd::NextPlayer:
             ShowTurnLetter();
@@ -170,7 +170,7 @@ void TicTacToe() {
 void DrawMark(int row, int column) {
     const int x = CellX(column);
     const int y = CellY(row);
-    const int c = ClrTextboxText;
+    const int c = Theme.ClrTextboxText;
     MouseHide();
     if (CurrentPlayer == 1) {
         // Two diagonals, four pixels thick.
