@@ -22,10 +22,6 @@ enum class PassEnd { Next, Close };
 
 }  // namespace
 
-static constexpr char kBackspace = 8;
-static constexpr char kEnter = 13;
-static constexpr char kEscape = 27;
-
 // The keypad: four columns 50 pixels apart, five rows 33 apart.
 static constexpr int16_t kColumn[4] = {226, 276, 326, 376};
 static constexpr int16_t kRow[5] = {193, 226, 259, 292, 325};
@@ -69,13 +65,6 @@ static void Draw(CalculatorWindow& w) {
     }
 }
 
-static std::string LowerCase(std::string key) {
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
-
 // The engine tells what the display shows by setting Display, and the box is
 // redrawn every time it does. To see whether a call set it, Display holds a
 // mark that no display text can be while the call runs: a call that replaced
@@ -104,9 +93,9 @@ static bool Follow(CalculatorWindow& w, CalculatorState& calc, std::string shown
 // button in a fixed order. A click on a button counts as its key.
 static PassEnd Poll(CalculatorWindow& w, CalculatorState& calc) {
     calc.SkipRestOfPass = false;
-    std::string key = LowerCase(pc::Inkey());
+    std::string key = pc::LowerAscii(pc::Inkey());
 
-    if (ButtonClicked(w.close) == kTrue || key == "l" || key == std::string(1, kEscape)) {
+    if (ButtonClicked(w.close) == kTrue || key == "l" || key == kEsc) {
         return PassEnd::Close;
     }
     for (int d = 0; d <= 9; ++d) {
@@ -132,7 +121,7 @@ static PassEnd Poll(CalculatorWindow& w, CalculatorState& calc) {
         EnterPoint(calc);
         if (!Follow(w, calc, shown)) return PassEnd::Next;
     }
-    if (ButtonClicked(w.equals) == kTrue || key == "=" || key == std::string(1, kEnter)) {
+    if (ButtonClicked(w.equals) == kTrue || key == "=" || key == kEnter) {
         std::string shown = Mark(calc);
         PressEquals(calc);
         if (!Follow(w, calc, shown)) return PassEnd::Next;
@@ -145,7 +134,7 @@ static PassEnd Poll(CalculatorWindow& w, CalculatorState& calc) {
         std::string shown = Mark(calc);
         PressOperator(calc, key[0]);
         Follow(w, calc, shown);
-    } else if (key == std::string(1, kBackspace)) {
+    } else if (key == kBackspace) {
         std::string shown = Mark(calc);
         DeleteLast(calc);
         Follow(w, calc, shown);

@@ -11,8 +11,6 @@ std::vector<std::string> ThemeList = {""};
 
 namespace {
 
-constexpr char kEscape = 27;
-
 // One of the three choices: a transparent icon button with a heading and two
 // lines of description beside it, the heading's first letter its hot key.
 struct Choice {
@@ -38,14 +36,6 @@ constexpr int16_t kButtonX = 129;
 constexpr int16_t kTextX = 189;
 
 // The next key, letters in small letters; "" when none is waiting.
-std::string NextKey() {
-    std::string key = pc::Inkey();
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
-
 // Runs a sub-window over this one and wipes it away afterwards.
 void OpenOver(void (*subWindow)()) {
     SaveScreen("CONF");
@@ -92,14 +82,14 @@ Flag ConfigProgram() {
     MouseShow();
 
     for (;;) {
-        std::string key = NextKey();
+        std::string key = ReadKey();
         // Every button is asked on every pass; a later click wins.
         for (int i = 0; i < kChoiceCount; ++i) {
             if (ButtonClicked(buttons[i]) == kTrue) key = kChoices[i].key;
         }
         if (ButtonClicked(close) == kTrue) key = "c";
 
-        if (key == std::string(1, kEscape) || key == "c") break;
+        if (key == kEsc || key == "c") break;
         if (key == "t") OpenOver(ThemeSelector);
         if (key == "f") OpenOver(FileAssociationEditor);
         if (key == "o") OpenOver(OtherSettings);
@@ -112,7 +102,7 @@ Flag ConfigProgram() {
     }
     // The desktop is drawn afresh in the theme the settings name; the caller
     // puts the links on it.
-    LoadThemeFile(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "Default"));
+    LoadThemeFile(ReadSetting(kNelvoCfg, "ThemeFile", "Default"));
     MouseHide();
     pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
     MouseShow();

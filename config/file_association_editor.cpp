@@ -7,35 +7,18 @@
 #include "config.h"
 #include "platform.h"
 
-static constexpr const char* kNelvoCfg = "DATA\\CONFIG\\NELVO.CFG";
-static constexpr const char* kFileTypeCfg = "DATA\\CONFIG\\FILETYPE.CFG";
 static constexpr char kLineBreak = 13;
-static constexpr char kEscape = 27;
 // A file type is kept to three characters; while it is typed there is room
 // for one more, the dot a user may put in front of it.
 static constexpr size_t kFileTypeLength = 3;
 static constexpr int16_t kFileTypeTyping = 4;
-
-static std::string LowerCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-static std::string UpperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 // A file type as typed (".txt") becomes the one stored ("TXT"): one leading
 // dot goes, the rest is cut to three characters and put in capitals.
 static std::string FileTypeOf(std::string typed) {
     if (!typed.empty() && typed[0] == '.') typed.erase(0, 1);
     if (typed.size() > kFileTypeLength) typed.resize(kFileTypeLength);
-    return UpperCase(typed);
+    return pc::UpperAscii(typed);
 }
 
 static void SettingNotSaved() {
@@ -114,7 +97,7 @@ void FileAssociationEditor() {
     MouseShow();
 
     for (;;) {
-        const std::string key = LowerCase(pc::Inkey());
+        const std::string key = pc::LowerAscii(pc::Inkey());
 
         if (AreaClicked(typeField) == kTrue || key == "f") {
             const std::string before = fileType;
@@ -124,7 +107,7 @@ void FileAssociationEditor() {
             // The program is looked up once the field is left, and only for
             // a new file type: one typed for the old type stays until saved.
             if (!fileType.empty() && fileType != before) {
-                program = UpperCase(ReadSetting(kFileTypeCfg, fileType, ""));
+                program = pc::UpperAscii(ReadSetting(kFileTypeCfg, fileType, ""));
                 DrawTextBox(programField, program, kFalse);
             }
             if (fileType.empty()) {
@@ -135,11 +118,11 @@ void FileAssociationEditor() {
 
         if (AreaClicked(programField) == kTrue || key == "o") {
             EditTextBox(programField, program);
-            program = UpperCase(program);
+            program = pc::UpperAscii(program);
             DrawTextBox(programField, program, kFalse);
         }
 
-        if (ButtonClicked(close) == kTrue || key == "c" || key == std::string(1, kEscape)) return;
+        if (ButtonClicked(close) == kTrue || key == "c" || key == kEsc) return;
 
         if (ButtonClicked(save) == kTrue || key == "s") {
             if (fileType.empty()) {

@@ -9,7 +9,6 @@
 #include "platform.h"
 
 static constexpr char kLineBreak = 13;
-static constexpr char kEscape = 27;
 
 namespace {
 
@@ -31,22 +30,17 @@ enum { kDescriptions, kTargets, kLinkMenu, kLinkRemoval, kAnimations, kExit, kGr
 static constexpr int kSettings = 8;
 
 static const Setting kTable[kSettings] = {
-    {149, 132, "Show link descriptions", 'd', "DATA\\CONFIG\\DESKTOP.CFG", "ShowLinkDescriptions",
-     "1", 81, 88},
-    {171, 154, "Show link targets", 't', "DATA\\CONFIG\\DESKTOP.CFG", "ShowLinkTargetFiles", "1",
-     81, 87},
-    {149, 186, "Show link menu on both left and right click", 'm', "DATA\\CONFIG\\DESKTOP.CFG",
+    {149, 132, "Show link descriptions", 'd', kDesktopCfg, "ShowLinkDescriptions", "1", 81, 88},
+    {171, 154, "Show link targets", 't', kDesktopCfg, "ShowLinkTargetFiles", "1", 81, 87},
+    {149, 186, "Show link menu on both left and right click", 'm', kDesktopCfg,
      "LinkMenuOnLeftClick", "1", 81, 91},
-    {149, 208, "Confirm link removal", 'r', "DATA\\CONFIG\\DESKTOP.CFG", "ConfirmLinkDelete", "1",
-     97, 102},
-    {149, 262, "Animate user interface (sliding menus)", 'a', "DATA\\CONFIG\\NELVO.CFG",
-     "Animations", "1", 19, 27},
-    {149, 284, "Confirm when trying to exit Nelvo", 'x', "DATA\\CONFIG\\NELVO.CFG", "ConfirmExit",
-     "1", 169, 175},
-    {149, 306, "Grey out screen while showing a messagebox", 'g', "DATA\\CONFIG\\NELVO.CFG",
-     "GreyOutOnMsgbox", "0", 19, 26},
-    {149, 328, "Show start-up \"Tip of the Day\" messages", 'w', "DATA\\CONFIG\\NELVO.CFG",
-     "TipOfTheDay", "1", 41, 51},
+    {149, 208, "Confirm link removal", 'r', kDesktopCfg, "ConfirmLinkDelete", "1", 97, 102},
+    {149, 262, "Animate user interface (sliding menus)", 'a', kNelvoCfg, "Animations", "1", 19, 27},
+    {149, 284, "Confirm when trying to exit Nelvo", 'x', kNelvoCfg, "ConfirmExit", "1", 169, 175},
+    {149, 306, "Grey out screen while showing a messagebox", 'g', kNelvoCfg, "GreyOutOnMsgbox", "0",
+     19, 26},
+    {149, 328, "Show start-up \"Tip of the Day\" messages", 'w', kNelvoCfg, "TipOfTheDay", "1", 41,
+     51},
 };
 
 // The boxes other than the two of the links' text, in the order their clicks
@@ -56,10 +50,8 @@ static constexpr int kClickOrder[] = {kLinkMenu, kLinkRemoval, kExit, kGreyOut, 
 // The key waiting, a letter in small letters; 0 when none is waiting or the
 // key is an extended one.
 static char NextKey() {
-    const std::string key = pc::Inkey();
-    if (key.size() != 1) return 0;
-    const char c = key[0];
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string key = ReadKey();
+    return key.size() == 1 ? key[0] : 0;
 }
 
 static void Caption(int i, int16_t colour) {
@@ -190,7 +182,7 @@ void OtherSettings() {
 
         for (int i : kClickOrder) CheckBoxClick(boxes[i]);
 
-        if (ButtonClicked(cancel) == kTrue || key == 'c' || key == kEscape) return;
+        if (ButtonClicked(cancel) == kTrue || key == 'c' || key == kEsc[0]) return;
 
         if (ButtonClicked(save) == kTrue || key == 's') {
             Save(boxes);

@@ -15,28 +15,7 @@ std::string LoadedThemeAuthor;
 
 namespace {
 
-constexpr const char* kSettingsFile = "DATA\\CONFIG\\NELVO.CFG";
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
-const std::string kRight = std::string(1, '\0') + "m";
-const std::string kLeft = std::string(1, '\0') + "k";
-
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 // The next key, letters in small letters; "" when none is waiting.
-std::string NextKey() {
-    std::string key = pc::Inkey();
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
-
 void MakeButton(ButtonType& button, int16_t x, int16_t width, const char* caption, int16_t hotKey) {
     SetArea(button, x, 380, width, 22);
     button.Caption.Store(caption);
@@ -103,8 +82,8 @@ void FindThemes() {
     for (std::string name = pc::Dir(BasePath() + "DATA\\THEMES\\*.THM"); !name.empty();
          name = pc::DirNext()) {
         ThemeList.push_back(name.substr(0, name.size() >= 4 ? name.size() - 4 : 0));
-        const std::string setting = ReadSetting(kSettingsFile, "ThemeFile", "DEFAULT");
-        if (Upper(ThemeList.back()) == Upper(setting)) {
+        const std::string setting = ReadSetting(kNelvoCfg, "ThemeFile", "DEFAULT");
+        if (pc::UpperAscii(ThemeList.back()) == pc::UpperAscii(setting)) {
             ThemeIndex = static_cast<int>(ThemeList.size()) - 1;
         }
     }
@@ -113,7 +92,7 @@ void FindThemes() {
 }  // namespace
 
 void LoadThemeFile(std::string name) {
-    const std::string upper = Upper(name);
+    const std::string upper = pc::UpperAscii(name);
     if (upper.size() < 4 || upper.compare(upper.size() - 4, 4, ".THM") != 0) name += ".THM";
     const std::string file = "DATA\\THEMES\\" + name;
 
@@ -160,10 +139,10 @@ void ThemeSelector() {
     const int count = static_cast<int>(ThemeList.size());
     preview.Show();
     for (;;) {
-        const std::string key = NextKey();
-        if (ButtonClicked(select) == kTrue || key == "s" || key == std::string(1, kEnter)) {
+        const std::string key = ReadKey();
+        if (ButtonClicked(select) == kTrue || key == "s" || key == kEnter) {
             const std::string& chosen = ThemeList[static_cast<size_t>(ThemeIndex)];
-            if (WriteSetting(kSettingsFile, "ThemeFile", chosen) == kTrue) {
+            if (WriteSetting(kNelvoCfg, "ThemeFile", chosen) == kTrue) {
                 DesktopChanged = true;
                 Theme.ActiveTheme = chosen;
                 return;
@@ -174,7 +153,7 @@ void ThemeSelector() {
                    "Nelvo could not write the setting to DATA\\CONFIG\\NELVO.CFG.\r"
                    "The theme in force stays as it was.",
                    4);
-        } else if (ButtonClicked(cancel) == kTrue || key == "c" || key == std::string(1, kEscape)) {
+        } else if (ButtonClicked(cancel) == kTrue || key == "c" || key == kEsc) {
             return;
         } else if (ButtonClicked(next) == kTrue || key == kRight) {
             ThemeIndex = ThemeIndex + 1 >= count ? 0 : ThemeIndex + 1;

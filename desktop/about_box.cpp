@@ -38,14 +38,6 @@ constexpr const char* kThanks[] = {
     "tracing templates, and to DOSBox and SDL.",
 };
 
-std::string NextKey() {
-    std::string key = pc::Inkey();
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
-
 }  // namespace
 
 void AboutBox() {
@@ -82,7 +74,7 @@ void AboutBox() {
     while (MouseButtons() != 0) {
     }
     for (;;) {
-        const std::string key = NextKey();
+        const std::string key = ReadKey();
         // A click on Close counts as its hot key.
         const bool clicked = ButtonClicked(close) == kTrue;
         if (clicked || key == "\r" || key == "\x1b" || key == "c") return;

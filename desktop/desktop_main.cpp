@@ -9,17 +9,7 @@ int SelectedLink = -1;
 
 namespace {
 
-const std::string kTab = "\t";
-const std::string kShiftTab = std::string("\0\x0f", 2);
-const std::string kEnter = "\r";
-const std::string kEsc = "\x1b";
-
 ButtonType g_addLink, g_execute, g_about, g_exit;
-
-bool Animated() {
-    return RoundHalfEven(
-               SettingNumber(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "Animations", "1"))) == 1;
-}
 
 void DefineMenuButton(ButtonType& button, int16_t x, const char* caption, int16_t hotKey) {
     SetArea(button, x, 2, 92, 22);
@@ -29,7 +19,7 @@ void DefineMenuButton(ButtonType& button, int16_t x, const char* caption, int16_
 
 void ShowMenuBar() {
     MouseHide();
-    if (Animated()) {
+    if (AnimationsOn()) {
         for (int y = 0, step = 1; y <= 26; y += 2, ++step) {
             pc::FillBox(0, 0, 639, y, Theme.ClrWindow);
             pc::Line(0, y + 1, 639, y + 1, Theme.Clr3DShadow);
@@ -48,7 +38,7 @@ void ShowMenuBar() {
 
 void HideMenuBar() {
     MouseHide();
-    if (Animated()) {
+    if (AnimationsOn()) {
         pc::FillBox(0, 0, 639, 28, Theme.ClrWindow);
         for (int y = 25, step = 1; y >= 1; y -= 2, ++step) {
             pc::Line(0, y, 639, y, Theme.Clr3DShadow);
@@ -63,13 +53,6 @@ void HideMenuBar() {
         pc::Line(0, 2, 639, 2, 0);
     }
     MouseShow();
-}
-
-std::string Lower(std::string key) {
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
 }
 
 // The last link whose icon square holds the point, or -1.
@@ -90,9 +73,7 @@ void ClearSelection() {
 
 void LinkClick(int hit, int16_t buttons, int16_t x, int16_t y) {
     HideMenuBar();
-    bool menu =
-        buttons == -2 || RoundHalfEven(SettingNumber(ReadSetting("DATA\\CONFIG\\DESKTOP.CFG",
-                                                                 "LinkMenuOnLeftClick", "1"))) == 1;
+    bool menu = buttons == -2 || SettingRoundsToOne(kDesktopCfg, "LinkMenuOnLeftClick", "1");
     if (menu) {
         ClearSelection();
         LinkMenu(hit, x, y);
@@ -175,7 +156,7 @@ void DesktopMain() {
 
     for (;;) {
         TellUnreadableFiles();
-        std::string key = Lower(pc::Inkey());
+        std::string key = pc::LowerAscii(pc::Inkey());
         if (ButtonClicked(g_addLink)) key = "l";
         if (ButtonClicked(g_execute)) key = "x";
         if (ButtonClicked(g_about)) key = "a";

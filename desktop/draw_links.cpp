@@ -14,14 +14,7 @@ namespace {
 IconType g_selectedIcon;
 
 bool SettingOn(const char* key) {
-    return RoundHalfEven(SettingNumber(ReadSetting("DATA\\CONFIG\\DESKTOP.CFG", key, "1"))) == 1;
-}
-
-std::string SmallLetters(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
+    return SettingRoundsToOne(kDesktopCfg, key, "1");
 }
 
 int16_t S(int value) {
@@ -41,7 +34,8 @@ void DrawOneLink(const LinkType& link) {
     if (!descriptions) return;
     if (targets) {
         DrawText(link.Caption.Raw(), S(x + 38), S(y + 4), Theme.ClrDesktopText, 1);
-        const std::string second = IsBuiltIn(link) ? "Built-in" : SmallLetters(link.Command.Raw());
+        const std::string second =
+            IsBuiltIn(link) ? "Built-in" : pc::LowerAscii(link.Command.Raw());
         DrawText(second, S(x + 38), S(y + 18), Theme.ClrDesktopText, 2);
     } else {
         const int width = TextWidth(link.Caption.Read(), 2);

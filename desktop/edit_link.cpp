@@ -9,18 +9,6 @@
 
 namespace {
 
-const std::string kEnter = "\r";
-const std::string kEsc = "\x1b";
-const std::string kLeft = std::string("\0k", 2);  // after turning into small letters
-const std::string kRight = std::string("\0m", 2);
-
-std::string Lower(std::string key) {
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
-
 std::string WithoutTrailingBlanks(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -147,7 +135,7 @@ void EditLink(int index, Flag& saved, Flag newLink) {
     DrawPreviewIcon(linkIcon);
 
     for (;;) {
-        std::string key = Lower(pc::Inkey());
+        std::string key = pc::LowerAscii(pc::Inkey());
         if (key == (adding ? "a" : "s")) key = kEnter;
 
         if (key == kEnter || ButtonClicked(save)) {

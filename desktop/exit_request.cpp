@@ -4,7 +4,7 @@
 
 void ExitRequest() {
     // Only the exact text "1" asks; " 1" or "1.0" do not.
-    if (ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ConfirmExit", "1") == "1" &&
+    if (ReadSetting(kNelvoCfg, "ConfirmExit", "1") == "1" &&
         MsgBox("Exit The Nelvo Graphical Shell",
                "This will exit Nelvo and return you to the DOS\rprompt. Are you sure?", 3) != -1) {
         return;

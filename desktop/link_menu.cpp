@@ -7,8 +7,6 @@
 
 namespace {
 
-const std::string kEsc = "\x1b";
-
 // The menu spans (left, top) to (left+94, top+69).
 constexpr int kWidth = 94;
 constexpr int kHeight = 69;
@@ -36,18 +34,6 @@ struct MenuType {
     pc::Block clean;       // the finished menu without a highlight
     int highlighted = 0;   // 0 none, else 1 to 4
 };
-
-std::string Lower(std::string key) {
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
-
-bool Animated() {
-    return RoundHalfEven(
-               SettingNumber(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "Animations", "1"))) == 1;
-}
 
 void WaitForNoButton() {
     while (MouseButtons() != 0) {
@@ -110,7 +96,7 @@ void OpenMenu(MenuType& menu, int16_t x, int16_t y) {
 
     MouseHide();
     pc::GetBlock(left, top, left + kWidth, top + kHeight, menu.background);
-    if (Animated()) Grow(menu);
+    if (AnimationsOn()) Grow(menu);
     MouseShow();
 
     ButtonType frame;
@@ -215,7 +201,7 @@ void Remove(int index, const MenuType& menu) {
         return;
     }
     Flag yes = kTrue;
-    if (ReadSetting("DATA\\CONFIG\\DESKTOP.CFG", "ConfirmLinkDelete", "1") == "1") {
+    if (ReadSetting(kDesktopCfg, "ConfirmLinkDelete", "1") == "1") {
         CloseMenu(menu);
         yes = MsgBox("Remove desktop link",
                      "This will permanently delete this\rdesktop link. Are you sure?", 3);
@@ -238,7 +224,7 @@ void LinkMenu(int index, int16_t x, int16_t y) {
     OpenMenu(menu, x, y);
 
     for (;;) {
-        std::string key = Lower(pc::Inkey());
+        std::string key = pc::LowerAscii(pc::Inkey());
         if (key == kEsc) {
             CloseMenu(menu);
             return;

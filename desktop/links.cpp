@@ -30,7 +30,7 @@ constexpr long kRecordBytes = sizeof(LinkType);
 constexpr long kMostRecords = 32767;  // what the 16-bit count can say
 
 std::string LinkFile() {
-    return BasePath() + "DATA\\CONFIG\\DESKLINK.DAT";
+    return BasePath() + kLinksFile;
 }
 std::string TempFile() {
     return BasePath() + "DATA\\CONFIG\\DESKLINK.TMP";

@@ -12,15 +12,7 @@ namespace {
 
 constexpr int kStep = 15;
 // The icon's centre stays inside these, below the menu bar.
-constexpr int kLeft = 16, kRight = 624, kTop = 46, kBottom = 464;
-
-std::string NextKey() {
-    std::string key = pc::Inkey();
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
+constexpr int kLeftmost = 16, kRightmost = 624, kTopmost = 46, kBottommost = 464;
 
 // Puts the pointer on one coordinate by narrowing the driver's range for it
 // (function 7 across, 8 down) to that value, then opens the range again.
@@ -60,13 +52,13 @@ void MoveLink(int index) {
     int seenX = 0, seenY = 0;
 
     for (bool placed = false; !placed;) {
-        const std::string key = NextKey();
+        const std::string key = ReadKey();
         if (key == "\x1b") return;
         if (key == "\r") break;
-        if (key == std::string("\0k", 2)) PointerTo(7, std::max(MouseX() - kStep, kLeft), 639);
-        if (key == std::string("\0m", 2)) PointerTo(7, std::min(MouseX() + kStep, kRight), 639);
-        if (key == std::string("\0h", 2)) PointerTo(8, std::max(MouseY() - kStep, kTop), 479);
-        if (key == std::string("\0p", 2)) PointerTo(8, std::min(MouseY() + kStep, kBottom), 479);
+        if (key == kLeft) PointerTo(7, std::max(MouseX() - kStep, kLeftmost), 639);
+        if (key == kRight) PointerTo(7, std::min(MouseX() + kStep, kRightmost), 639);
+        if (key == kUp) PointerTo(8, std::max(MouseY() - kStep, kTopmost), 479);
+        if (key == kDown) PointerTo(8, std::min(MouseY() + kStep, kBottommost), 479);
 
         Pause(0.01f);
         WaitForRetrace();
@@ -76,8 +68,8 @@ void MoveLink(int index) {
             pc::PutBlock(cx - 16, cy - 16, background);
             seenX = x;
             seenY = y;
-            cx = std::clamp(x, kLeft, kRight);
-            cy = std::clamp(y, kTop, kBottom);
+            cx = std::clamp(x, kLeftmost, kRightmost);
+            cy = std::clamp(y, kTopmost, kBottommost);
             pc::GetBlock(cx - 16, cy - 16, cx + 15, cy + 15, background);
             pc::PutBlock(cx - 16, cy - 16, image);
             MouseShow();

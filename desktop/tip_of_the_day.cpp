@@ -8,8 +8,6 @@
 #include "desktop.h"
 #include "platform.h"
 
-static constexpr const char* kSettings = "DATA\\CONFIG\\NELVO.CFG";
-
 // Day and month, each after a blank: " 5 3" for the 5th of March.
 static std::string DayStamp() {
     return " " + std::to_string(pc::Day()) + " " + std::to_string(pc::Month());
@@ -17,9 +15,9 @@ static std::string DayStamp() {
 
 void TipOfTheDay() {
     // On only for a value of exactly 1: 1.4 is off, unlike the rounded switches.
-    if (SettingNumber(ReadSetting(kSettings, "TipOfTheDay", "1")) != 1.0) return;
+    if (SettingNumber(ReadSetting(kNelvoCfg, "TipOfTheDay", "1")) != 1.0) return;
     const std::string today = DayStamp();
-    if (ReadSetting(kSettings, "TipLastShown", "") == today) return;
+    if (ReadSetting(kNelvoCfg, "TipLastShown", "") == today) return;
 
     const std::string tip = ReadDailyTip();
     MouseShow();
@@ -34,7 +32,7 @@ void TipOfTheDay() {
     // The desktop shows the pointer again once the menu bar is in.
     MouseHide();
     // Also after a failure, so that a missing file is told once a day.
-    WriteSetting(kSettings, "TipLastShown", today);
+    WriteSetting(kNelvoCfg, "TipLastShown", today);
 }
 
 std::string ReadDailyTip() {

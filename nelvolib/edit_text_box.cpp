@@ -6,10 +6,6 @@
 
 namespace {
 
-constexpr char kBackspace = 8;
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
-
 int W(const std::string& text) {
     return TextWidth(text, 1);
 }
@@ -47,11 +43,11 @@ void EditTextBox(TextBoxType& box, std::string& text) {
         const Flag inside = MouseInArea(box);
         // A click elsewhere ends the editing as Enter does; the press itself
         // is left to whatever lies under the pointer.
-        if (buttons != 0 && inside == kFalse) key = std::string(1, kEnter);
+        if (buttons != 0 && inside == kFalse) key = kEnter;
         if (key.size() != 1) continue;  // nothing yet, or an extended key
         const char k = key[0];
 
-        if (k == kBackspace) {
+        if (key == kBackspace) {
             if (t.empty()) continue;
             if (fits(t)) {
                 const int right = tx + W(t) + 2;
@@ -65,7 +61,7 @@ void EditTextBox(TextBoxType& box, std::string& text) {
                 t.pop_back();
                 DrawTextBox(box, t, kTrue);
             }
-        } else if (k == kEnter) {
+        } else if (key == kEnter) {
             text = t;
             if (fits(t)) {
                 Caret(tx, ty, t, Theme.ClrTextbox);
@@ -73,7 +69,7 @@ void EditTextBox(TextBoxType& box, std::string& text) {
                 DrawTextBox(box, t, kFalse);
             }
             return;
-        } else if (k == kEscape) {
+        } else if (key == kEsc) {
             text = saved;
             DrawTextBox(box, saved, kFalse);
             return;

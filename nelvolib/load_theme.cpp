@@ -44,6 +44,6 @@ void ReadThemeColours(const std::string& themeFile, int16_t titlebarDefault) {
 }
 
 void LoadTheme() {
-    Theme.ActiveTheme = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "Default");
+    Theme.ActiveTheme = ReadSetting(kNelvoCfg, "ThemeFile", "Default");
     ReadThemeColours("DATA\\THEMES\\" + Theme.ActiveTheme + ".THM", 0);
 }

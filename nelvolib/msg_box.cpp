@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
+constexpr char kLineBreak = 13;  // between the lines of a message's text
 
 int16_t S(int value) {
     return static_cast<int16_t>(value);
@@ -21,11 +20,11 @@ int16_t S(int value) {
 // The lines of a text: a carriage return starts a new one, except one at the
 // very end, which is dropped.
 std::vector<std::string> SplitLines(std::string text) {
-    if (!text.empty() && text.back() == kEnter) text.pop_back();
+    if (!text.empty() && text.back() == kLineBreak) text.pop_back();
     std::vector<std::string> lines;
     size_t start = 0;
     for (;;) {
-        size_t end = text.find(kEnter, start);
+        size_t end = text.find(kLineBreak, start);
         if (end == std::string::npos) break;
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
@@ -50,20 +49,11 @@ void Centre(AreaType& area) {
 // Covers every pixel whose x + y is even with the shadow colour, when the
 // setting asks for it.
 void GreyOut() {
-    std::string setting = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "GreyOutOnMsgBox", "0");
+    std::string setting = ReadSetting(kNelvoCfg, "GreyOutOnMsgBox", "0");
     if (RoundHalfEven(SettingNumber(setting)) != 1) return;
     MouseHide();
     for (int x = 0; x < 640; ++x) pc::Line(x, x % 2, x, 479, Theme.Clr3DShadow, 0xAAAA);
     MouseShow();
-}
-
-// The next key, letters in small letters; "" when none is waiting.
-std::string NextKey() {
-    std::string key = pc::Inkey();
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
 }
 
 void MakeButton(ButtonType& button, int x, int y, const char* caption) {
@@ -137,22 +127,22 @@ int16_t MsgBox(std::string heading, std::string text, int16_t kind) {
 
     int16_t result = 0;
     for (;;) {
-        std::string k = NextKey();
-        if (ButtonClicked(first) == kTrue) k = std::string(1, kEnter);
-        if (kind == 3 && ButtonClicked(second) == kTrue) k = std::string(1, kEscape);
+        std::string k = ReadKey();
+        if (ButtonClicked(first) == kTrue) k = kEnter;
+        if (kind == 3 && ButtonClicked(second) == kTrue) k = kEsc;
         if (k.empty()) continue;
         if (kind == 3) {
-            if (k == "y" || k[0] == kEnter) {
+            if (k == "y" || k == kEnter) {
                 result = -1;
                 break;
             }
-            if (k == "n" || k[0] == kEscape) {
+            if (k == "n" || k == kEsc) {
                 result = 0;
                 break;
             }
         } else {
             const char* letter = kind == 5 ? "c" : "o";
-            if (k == "\r" || k == "\x1b" || k == " " || k == letter) {
+            if (k == kEnter || k == kEsc || k == " " || k == letter) {
                 result = -1;
                 break;
             }
@@ -212,12 +202,12 @@ std::string InputBox(std::string heading, std::string text, std::string iconName
     std::string answer = defaultAnswer;
     std::string result;
     for (;;) {
-        const std::string k = NextKey();
-        if (k == "o" || ButtonClicked(ok) == kTrue || k == "\r") {
+        const std::string k = ReadKey();
+        if (k == "o" || ButtonClicked(ok) == kTrue || k == kEnter) {
             result = answer;
             break;
         }
-        if (k == "c" || ButtonClicked(cancel) == kTrue || k == "\x1b") {
+        if (k == "c" || ButtonClicked(cancel) == kTrue || k == kEsc) {
             result.clear();
             break;
         }

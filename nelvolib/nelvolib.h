@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "keys.h"
+#include "settings_files.h"
+
 // What the shell says of itself.
 constexpr const char* kShellName = "The Nelvo Graphical Shell";
 constexpr const char* kShellVersion = "Version 1.1.0";
@@ -71,6 +74,11 @@ Flag WriteSetting(std::string file, std::string key, std::string value);
 double SettingNumber(const std::string& text);
 // Rounded to the nearest integer, halves to the even neighbour.
 int RoundHalfEven(double value);
+// A switch read as most are: on when the setting's number, rounded, is 1.
+bool SettingRoundsToOne(const std::string& file, const std::string& key,
+                        const std::string& defaultValue);
+// NELVO.CFG's Animations: the sliding menu bar and the growing link menu.
+bool AnimationsOn();
 
 // ---------------------------------------------------------------------------
 // Mouse

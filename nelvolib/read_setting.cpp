@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string SmallLetters(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // The first value of every key of one file, in little space and built in
 // one pass: the keys (in small letters) and values side by side in one text,
 // and their hashes sorted, so that even a file of millions of lines is read
@@ -46,10 +39,7 @@ class SettingsIndex {
                 static_cast<uint32_t>(value.size())};
         size_t at = text_.size();
         text_ += keyItem;
-        for (size_t i = at; i < text_.size(); ++i) {
-            char& c = text_[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
+        for (size_t i = at; i < text_.size(); ++i) text_[i] = pc::LowerAscii(text_[i]);
         text_ += value;
         hashes_.push_back(
             {Hash(text_.data() + e.keyAt, e.keyLength), static_cast<uint32_t>(entries_.size())});
@@ -165,7 +155,7 @@ std::string ReadSetting(std::string file, std::string key, std::string defaultVa
         it = kept.insert_or_assign(path, std::move(fresh)).first;
     }
     std::string value;
-    return it->second.index.Value("$" + SmallLetters(key), value) ? value : defaultValue;
+    return it->second.index.Value("$" + pc::LowerAscii(key), value) ? value : defaultValue;
 }
 
 bool SettingsFileUnreadable(const std::string& path) {

@@ -14,13 +14,6 @@
 #include "nelvolib.h"
 #include "platform.h"
 
-static std::string Capitals(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 // Without leading and trailing blanks.
 static std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
@@ -41,8 +34,7 @@ static std::string DriveOf(const std::string& path) {
 
 // File types are looked up only while AssignFileTypes reads 1, rounded.
 static bool AssociationsOn() {
-    const std::string value = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "AssignFileTypes", "1");
-    return RoundHalfEven(SettingNumber(value)) == 1;
+    return SettingRoundsToOne(kNelvoCfg, "AssignFileTypes", "1");
 }
 
 // Writes the lines with CR LF to a temporary file beside the batch file and
@@ -70,7 +62,7 @@ static std::string BatchDirectory(std::string directory, const std::string& base
                                   std::string& drive) {
     drive = DriveOf(directory);
     DropTrailingBackslash(directory);
-    const size_t placeholder = Capitals(directory).find("%NELVO110%");
+    const size_t placeholder = pc::UpperAscii(directory).find("%NELVO110%");
     if (placeholder != std::string::npos) {
         directory = directory.substr(0, placeholder) + base + directory.substr(placeholder + 10);
         DropTrailingBackslash(directory);
@@ -128,9 +120,9 @@ std::string RunProgram(std::string command, std::string parameters, std::string 
     std::string program;
     const size_t dot = command.find('.');
     if (dot != std::string::npos && AssociationsOn()) {
-        program = ReadSetting("DATA\\CONFIG\\FILETYPE.CFG", command.substr(dot + 1), "");
+        program = ReadSetting(kFileTypeCfg, command.substr(dot + 1), "");
         if (command.find(' ') != std::string::npos) program.clear();
-        const std::string shell = Capitals(program);
+        const std::string shell = pc::UpperAscii(program);
         if (shell == "NELVO110" || shell == "NELVO110.EXE") {
             // The shell shows the document itself, from the document's
             // directory; a directory that cannot be entered is passed over.

@@ -5,13 +5,6 @@
 #include "nelvolib.h"
 #include "platform.h"
 
-static std::string SmallLetters(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // The line a setting is stored as: $Key,"value".
 static std::string SettingLine(const std::string& keyItem, const std::string& value) {
     return keyItem + ",\"" + value + "\"";
@@ -22,7 +15,7 @@ static std::string SettingLine(const std::string& keyItem, const std::string& va
 // False when something could not be copied whole: an item as long as the
 // reader takes may have been cut off, and nothing of the file may be lost.
 static bool CopySettings(int input, int output, const std::string& key, const std::string& value) {
-    std::string wanted = "$" + SmallLetters(key);
+    std::string wanted = "$" + pc::LowerAscii(key);
     bool found = false;
     std::string item;
     std::string itemValue;
@@ -35,7 +28,7 @@ static bool CopySettings(int input, int output, const std::string& key, const st
         }
         pc::FileInputItem(input, itemValue);
         if (itemValue.size() >= pc::kTextLimit) return false;
-        if (SmallLetters(item) != wanted) {
+        if (pc::LowerAscii(item) != wanted) {
             if (!pc::FilePrintLine(output, SettingLine(item, itemValue))) return false;
         } else {
             // Every line of the key is replaced where it stands, keeping the

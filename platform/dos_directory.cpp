@@ -18,7 +18,6 @@ namespace pc {
 
 using detail::DosName;
 using detail::NoThrow;
-using detail::UpperAscii;
 
 namespace {
 

@@ -24,7 +24,6 @@ namespace pc {
 using detail::DosName;
 using detail::JoinHostPath;
 using detail::NoThrow;
-using detail::UpperAscii;
 
 namespace {
 

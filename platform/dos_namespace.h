@@ -36,15 +36,6 @@ inline std::string JoinHostPath(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
-// The ASCII letters turned into capitals; other bytes stay as they are.
-inline char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-inline std::string UpperAscii(std::string s) {
-    for (char& c : s) c = UpperAscii(c);
-    return s;
-}
-
 // Makes what was written to fd reach the disk. The fuzz targets, which run
 // through thousands of files a second, are built without it.
 inline bool SyncToDisk(int fd) {

@@ -34,10 +34,6 @@ struct Turn {
 
 }  // namespace
 
-static char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 static bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -144,7 +140,7 @@ bool Draw(const std::string& macro) {
     for (;;) {
         while (in.at < in.end && (IsBlank(*in.at) || *in.at == ';')) ++in.at;
         if (in.at == in.end) return true;
-        const char command = Upper(*in.at++);
+        const char command = UpperAscii(*in.at++);
         int64_t ux = 0;
         int64_t uy = 0;
         switch (command) {
@@ -210,7 +206,7 @@ bool Draw(const std::string& macro) {
                 continue;
             }
             case 'T': {
-                if (in.at == in.end || Upper(*in.at) != 'A') return false;
+                if (in.at == in.end || UpperAscii(*in.at) != 'A') return false;
                 ++in.at;
                 int64_t n = 0;
                 if (!ReadCount(in, n)) return false;

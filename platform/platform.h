@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
+
 namespace pc {
 
 // ---------------------------------------------------------------------------

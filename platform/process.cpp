@@ -52,10 +52,7 @@ void Start(int argc, char** argv) {
     }
     size_t first = line.find_first_not_of(' ');
     line = first == std::string::npos ? std::string() : line.substr(first);
-    for (char& c : line) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    g_commandLine = line;
+    g_commandLine = UpperAscii(line);
 
     detail::InitFiles();
     detail::ClockInit();

@@ -72,8 +72,7 @@ bool NamedKey(const std::string& name, std::string& key) {
         key = name;
         return true;
     }
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = LowerAscii(name);
     if (lower.size() == 6 && lower.compare(0, 5, "ctrl+") == 0 && lower[5] >= 'a' &&
         lower[5] <= 'z') {
         key.assign(1, static_cast<char>(lower[5] - 'a' + 1));

@@ -54,7 +54,7 @@ void CloseWindow() {
 // lines of every RUN.BAT leave them for the next start of the shell.
 void EnterInstallDir() {
     std::string dir = kInstallDos;
-    pc::ChDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0]))));
+    pc::ChDrive(pc::UpperAscii(dir[0]));
     pc::ChDir(dir.substr(2));
 }
 

@@ -10,6 +10,7 @@
 
 #include "child_process.h"
 #include "console.h"
+#include "platform.h"
 #include "text.h"
 
 namespace startup {
@@ -76,7 +77,7 @@ static bool HasPause(const std::string& hostFile) {
         std::string trimmed = Trim(line);
         if (!trimmed.empty() && trimmed.back() == '\r') trimmed.pop_back();
         if (!trimmed.empty() && trimmed[0] == '@') trimmed = Trim(trimmed.substr(1));
-        std::vector<std::string> words = SplitBlanks(Upper(trimmed));
+        std::vector<std::string> words = SplitBlanks(pc::UpperAscii(trimmed));
         if (!words.empty() && words[0] == "PAUSE") return true;
     }
     return false;
@@ -95,7 +96,7 @@ static std::vector<std::string> Commands() {
                          drive);
             continue;
         }
-        char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(drive)));
+        char letter = pc::LowerAscii(drive);
         commands.push_back(std::string("mount ") + letter + " \"" + host + "\"");
     }
     std::string install = Env("NELVO110");

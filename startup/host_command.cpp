@@ -49,13 +49,13 @@ static std::string LastPart(const std::string& name) {
 
 static bool IsCommandInterpreter(const std::string& word) {
     std::string name = LastPart(word);
-    return EqualNoCase(name, "COMMAND") || EqualNoCase(name, "COMMAND.COM");
+    return pc::EqualNoCase(name, "COMMAND") || pc::EqualNoCase(name, "COMMAND.COM");
 }
 
 static bool IsShellWord(const std::string& word) {
     if (word.find('=') != std::string::npos) return true;  // NAME=value before a command
     for (const char* w : kShellWords) {
-        if (Lower(word) == w) return true;
+        if (pc::LowerAscii(word) == w) return true;
     }
     return false;
 }
@@ -93,7 +93,7 @@ static std::string ResolveProgram(const std::string& word, const std::string& ho
         return found;
     }
     // Commands typed in capitals, the DOS way, still find their host program.
-    if (Lower(word) != word) return FindOnPath(Lower(word));
+    if (pc::LowerAscii(word) != word) return FindOnPath(pc::LowerAscii(word));
     return "";
 }
 
@@ -147,7 +147,7 @@ CommandPlan PlanHostCommand(const std::string& line, const std::string& hostDir)
     if (IsCommandInterpreter(words[0])) {
         // COMMAND /C line runs that line and comes back; COMMAND alone stays
         // until the user types exit.
-        if (words.size() > 1 && EqualNoCase(words[1], "/C")) {
+        if (words.size() > 1 && pc::EqualNoCase(words[1], "/C")) {
             std::string tail = Trim(rest);
             return PlanHostCommand(Trim(tail.substr(2)), hostDir);
         }

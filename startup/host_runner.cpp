@@ -67,7 +67,7 @@ static void ChangeDir(const std::string& argument, Console& console) {
     if (argument.size() == 2 && argument[1] == ':') {
         // "CD D:" names the current directory of that drive.
         char here = pc::CurrentDrive();
-        if (pc::ChDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(argument[0]))))) {
+        if (pc::ChDrive(pc::UpperAscii(argument[0]))) {
             console.Write(pc::CurDir() + "\n");
             pc::ChDrive(here);
         } else {
@@ -85,7 +85,7 @@ BatchStep PlanBatchLine(const std::string& raw) {
     if (step.quiet) line = Trim(line.substr(1));
     step.line = line;
     if (line.empty() || line[0] == ':') return step;  // blank lines and labels
-    std::string upper = Upper(line);
+    std::string upper = pc::UpperAscii(line);
     std::vector<std::string> words = SplitBlanks(upper);
     std::string remark = kDocumentRemark;
     if (line.compare(0, remark.size(), remark) == 0) {

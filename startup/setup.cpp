@@ -10,6 +10,7 @@
 #include <string>
 
 #include "locations.h"
+#include "platform.h"
 #include "text.h"
 
 namespace startup {
@@ -30,7 +31,7 @@ static fs::path FindNoCase(const fs::path& dir, const std::string& name) {
     fs::path exact = dir / name;
     if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (EqualNoCase(it->path().filename().string(), name)) return it->path();
+        if (pc::EqualNoCase(it->path().filename().string(), name)) return it->path();
     }
     return exact;
 }

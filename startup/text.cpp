@@ -16,20 +16,6 @@ std::string Trim(const std::string& s) {
     return s.substr(first, last - first);
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return Upper(a) == Upper(b);
-}
-
 std::vector<std::string> SplitBlanks(const std::string& s) {
     std::vector<std::string> words;
     size_t i = 0;

@@ -9,9 +9,6 @@ namespace startup {
 // Blanks are spaces and tabs, as in a DOS command line.
 bool IsBlank(char c);
 std::string Trim(const std::string& s);
-std::string Upper(std::string s);
-std::string Lower(std::string s);
-bool EqualNoCase(const std::string& a, const std::string& b);
 // Words of a command line, split at runs of blanks.
 std::vector<std::string> SplitBlanks(const std::string& s);
 // A word the POSIX shell reads back as exactly that word.

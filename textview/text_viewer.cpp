@@ -15,13 +15,6 @@ constexpr int kTextX = 9;
 
 // Keys as the loop sees them, in lower case; extended keys are byte 0 and the
 // scan code's letter.
-const std::string kUp("\0h", 2);
-const std::string kDown("\0p", 2);
-const std::string kPageUp("\0i", 2);
-const std::string kPageDown("\0q", 2);
-const std::string kHome("\0g", 2);
-const std::string kEnd("\0o", 2);
-const std::string kEscape("\x1b");
 
 struct Viewer {
     WindowType window;
@@ -90,20 +83,13 @@ static void DrawViewerWindow(Viewer& v) {
     }
 }
 
-static std::string UpperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 static void OpenFile(Viewer& v) {
     const std::string previousName = v.fileName;
     const bool previousLoaded = v.loaded;
-    v.fileName = UpperCase(InputBox("Open text file",
-                                    "Type the path and filename of the file below,\r"
-                                    "and click OK to open the file.",
-                                    "35DISK", v.fileName));
+    v.fileName = pc::UpperAscii(InputBox("Open text file",
+                                         "Type the path and filename of the file below,\r"
+                                         "and click OK to open the file.",
+                                         "35DISK", v.fileName));
     if (!v.fileName.empty() && v.fileName != previousName) {
         v.loaded = LoadTextFile(v.fileName) == kTrue;
         if (v.loaded) {
@@ -150,10 +136,7 @@ int16_t TextViewer(std::string fileName) {
     DrawViewerWindow(v);
 
     for (;;) {
-        std::string key = pc::Inkey();
-        for (char& c : key) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
+        std::string key = ReadKey();
 
         if (key == kUp && v.loaded) {
             const int before = v.topLine;
@@ -200,7 +183,7 @@ int16_t TextViewer(std::string fileName) {
             if (v.topLine != before) DrawTextPage(v.topLine);
         }
         if (ButtonClicked(v.open) == kTrue || key == "o") OpenFile(v);
-        if (ButtonClicked(v.close) == kTrue || key == "c" || key == kEscape) {
+        if (ButtonClicked(v.close) == kTrue || key == "c" || key == kEsc) {
             TextLines.assign(2, std::string());
             RestoreScreen("DESKTOP");
             return 0;

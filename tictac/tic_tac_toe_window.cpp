@@ -29,13 +29,6 @@ std::string Mark(int player) {
     return player == 1 ? "X" : "O";
 }
 
-std::string LowerCase(std::string key) {
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
-}
-
 void SetButton(ButtonType& button, int16_t y, const std::string& caption, int16_t hotKey) {
     SetArea(button, 376, y, 100, 25);
     button.Caption.Store(caption);
@@ -133,7 +126,7 @@ void TicTacToe() {
     ShowNewGame();
 
     for (;;) {
-        const std::string key = LowerCase(pc::Inkey());
+        const std::string key = pc::LowerAscii(pc::Inkey());
         if (ButtonClicked(g_newGame) == kTrue || key == "n") {
             NewGame();
             ShowNewGame();

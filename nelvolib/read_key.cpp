@@ -1,0 +1,6 @@
+#include "nelvolib.h"
+#include "platform.h"
+
+std::string ReadKey() {
+    return pc::LowerAscii(pc::Inkey());
+}
