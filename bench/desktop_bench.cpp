@@ -10,9 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "backend.h"
 #include "desktop.h"
-#include "machine.h"
 #include "nelvolib.h"
 #include "platform.h"
 
@@ -43,12 +41,14 @@ void SetUpInstall() {
     setenv("NELVO_DRIVE_C", dir.c_str(), 1);
     setenv("NELVO110", "C:\\NELVO", 1);
     setenv("NELVO_VIDEO", "headless", 1);
-    pc::detail::InitFiles();
+    char name[] = "desktop_bench";
+    char* argv[] = {name, nullptr};
+    pc::Start(1, argv);
     LoadFonts();
     LoadTheme();
     pc::GraphicsMode();
     // The first load writes the default links and says so: Enter answers.
-    pc::detail::HostKey("\r");
+    pc::StuffKey("\r");
     LoadLinks();
     while (!pc::Inkey().empty()) {
     }

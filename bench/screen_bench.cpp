@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "machine.h"
 #include "nelvolib.h"
 #include "platform.h"
 
@@ -21,7 +20,10 @@ void SetUpInstall() {
         mkdir((dir + sub).c_str(), 0755);
     setenv("NELVO_DRIVE_C", dir.c_str(), 1);
     setenv("NELVO110", "C:\\NELVO", 1);
-    pc::detail::InitFiles();
+    char name[] = "bench";
+    char* argv[] = {name, nullptr};
+    setenv("NELVO_VIDEO", "headless", 1);
+    pc::Start(1, argv);
     pc::GraphicsMode();
     for (int y = 0; y < 480; ++y) pc::Line(0, y, 639, y, y % 16);
 }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "machine.h"
 #include "nelvolib.h"
 #include "platform.h"
 
@@ -25,7 +24,10 @@ const std::string& Install() {
         }
         setenv("NELVO_DRIVE_C", dir.c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
-        pc::detail::InitFiles();
+        char name[] = "bench";
+        char* argv[] = {name, nullptr};
+        setenv("NELVO_VIDEO", "headless", 1);
+        pc::Start(1, argv);
         auto put = [&](const char* name, const char* text) {
             if (FILE* f = std::fopen((dir + "/NELVO/DATA/" + name).c_str(), "wb")) {
                 std::fputs(text, f);

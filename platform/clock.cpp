@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "backend.h"
+#include "hub.h"
 #include "machine.h"
 #include "platform.h"
 
@@ -15,8 +15,9 @@ namespace {
 constexpr double kTicksPerSecond = 1193180.0 / 65536.0;  // about 18.2
 constexpr double kFramesPerSecond = 60.0;
 
-double g_startLocal = 0;  // local time at the start, seconds since 1970
-uint64_t g_random = 0x2545F4914F6CDD1DULL;
+detail::ClockState& Clock() {
+    return detail::TheMachine().clock;
+}
 
 // Local wall-clock time now, as seconds since 1970 in the local zone.
 double HostLocalNow() {
@@ -59,7 +60,7 @@ tm LocalDate() {
 
 uint64_t NextRandom() {
     // splitmix64
-    uint64_t z = (g_random += 0x9E3779B97F4A7C15ULL);
+    uint64_t z = (Clock().random += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
@@ -68,14 +69,13 @@ uint64_t NextRandom() {
 }  // namespace
 
 float Timer() {
-    static uint64_t lastCall = 0;
-    static long lastTick = -1;
+    detail::ClockState& clock = Clock();
     detail::OnPoll(detail::Poll::Timer);
     uint64_t call = detail::PollCount();
     double now = detail::ClockSecondsSinceEpoch();
     double sinceMidnight = std::fmod(now, 86400.0);
     long tick = static_cast<long>(std::floor(sinceMidnight * kTicksPerSecond));
-    if (tick == lastTick && call == lastCall + 1) {
+    if (tick == clock.lastTick && call == clock.lastTimerPoll + 1) {
         // The program does nothing but read the clock: let the time pass until
         // the tick changes instead of spinning.
         double next = (tick + 1) / kTicksPerSecond - sinceMidnight;
@@ -84,8 +84,8 @@ float Timer() {
         sinceMidnight = std::fmod(now, 86400.0);
         tick = static_cast<long>(std::floor(sinceMidnight * kTicksPerSecond));
     }
-    lastCall = call;
-    lastTick = tick;
+    clock.lastTimerPoll = call;
+    clock.lastTick = tick;
     return static_cast<float>(tick / kTicksPerSecond);
 }
 
@@ -101,7 +101,7 @@ void Randomize(double seed) {
     uint64_t bits = 0;
     static_assert(sizeof(bits) == sizeof(seed));
     __builtin_memcpy(&bits, &seed, sizeof(bits));
-    g_random = bits ^ 0x2545F4914F6CDD1DULL;
+    Clock().random = bits ^ 0x2545F4914F6CDD1DULL;
     NextRandom();
 }
 
@@ -120,23 +120,24 @@ void ClockInit() {
                      "NELVO_CLOCK: \"%s\" is not YYYY-MM-DD HH:MM:SS; using the host's time\n",
                      setting.c_str());
     }
-    g_startLocal = start >= 0 ? start : HostLocalNow();
+    Clock().startLocal = start >= 0 ? start : HostLocalNow();
 }
 
 void ClockStartAt(double localEpochSeconds) {
-    g_startLocal = localEpochSeconds - CurrentBackend().Elapsed();
+    Clock().startLocal = localEpochSeconds - CurrentBackend().Elapsed();
 }
 
 double ClockSecondsSinceEpoch() {
-    if (g_startLocal == 0) g_startLocal = HostLocalNow();
-    return g_startLocal + CurrentBackend().Elapsed();
+    ClockState& clock = Clock();
+    if (clock.startLocal == 0) clock.startLocal = HostLocalNow();
+    return clock.startLocal + CurrentBackend().Elapsed();
 }
 
 uint8_t ReadInputStatus() {
     // Alternates: a read after one that saw the retrace sees the display
     // drawing; the next waits for the start of the following frame.
-    static bool inRetrace = false;
     OnPoll(Poll::Retrace);
+    bool& inRetrace = Vga().inRetrace;
     if (inRetrace) {
         inRetrace = false;
         return 0x00;

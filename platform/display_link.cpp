@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "backend.h"
+#include "hub.h"
 #include "machine.h"
 
 namespace pc::detail::link {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos_namespace.h"
+#include "machine.h"
 #include "platform.h"
 
 namespace pc {
@@ -95,15 +96,12 @@ static std::vector<FoundFile> MatchingFiles(const std::string& pattern) {
     return found;
 }
 
-// The answers of the directory search still to come.
 static std::vector<std::string>& SearchResults() {
-    static std::vector<std::string> results;
-    return results;
+    return detail::TheMachine().files.found;
 }
 
 static size_t& SearchNext() {
-    static size_t next = 0;
-    return next;
+    return detail::TheMachine().files.nextFound;
 }
 
 static std::string ParentOf(const std::string& host) {

@@ -25,25 +25,15 @@ using detail::DosName;
 using detail::JoinHostPath;
 using detail::NoThrow;
 
-namespace {
-
-struct Drive {
-    bool mapped = false;
-    std::string root;                  // absolute host directory, without a trailing slash
-    std::string realRoot;              // the same with symbolic links followed
-    std::vector<std::string> current;  // the current directory: host names below root
-};
-
-}  // namespace
+using detail::Drive;
+using detail::Listing;
 
 static std::array<Drive, 26>& Drives() {
-    static std::array<Drive, 26> drives;
-    return drives;
+    return detail::TheMachine().files.drives;
 }
 
 static char& CurrentLetter() {
-    static char letter = 'C';
-    return letter;
+    return detail::TheMachine().files.currentLetter;
 }
 
 static bool IsAsciiLetter(char c) {
@@ -147,24 +137,8 @@ static char DriveHolding(const std::string& path, std::vector<std::string>& rest
     return found;
 }
 
-// What a directory held when it was last read: for each name in upper case
-// the host name that stands for it. A directory's change time moves whenever
-// an entry is added, removed or renamed, so a listing with the same time and
-// inode is still true.
-struct Listing {
-    ino_t inode = 0;
-    timespec changed{};
-    std::unordered_map<std::string, std::string> names;
-};
-
-static std::string UpperName(const std::string& name) {
-    std::string upper = name;
-    for (char& c : upper) c = UpperAscii(c);
-    return upper;
-}
-
 static const Listing* ListingOf(const std::string& dir) {
-    static std::unordered_map<std::string, Listing> cache;
+    std::unordered_map<std::string, Listing>& cache = detail::TheMachine().files.listings;
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     auto it = cache.find(dir);
@@ -184,7 +158,7 @@ static const Listing* ListingOf(const std::string& dir) {
         const char* host = entry->d_name;
         if (std::strcmp(host, ".") == 0 || std::strcmp(host, "..") == 0) continue;
         // Of names that differ in case only, the first in byte order.
-        auto [at, added] = listing.names.emplace(UpperName(host), host);
+        auto [at, added] = listing.names.emplace(UpperAscii(host), host);
         if (!added && std::strcmp(host, at->second.c_str()) < 0) at->second = host;
     }
     return &listing;
@@ -199,7 +173,7 @@ static std::string MatchHostName(const std::string& dir, const std::string& name
     if (found) return name;
     const Listing* listing = ListingOf(dir);
     if (!listing) return name;
-    auto it = listing->names.find(UpperName(name));
+    auto it = listing->names.find(UpperAscii(name));
     found = it != listing->names.end();
     return found ? it->second : name;
 }
@@ -222,10 +196,8 @@ static std::string RealExistingPart(std::string host) {
 // symbolic link on the way is followed. The folders above the last part are
 // looked at once a process; the last part each time, as it is the one that
 // files are made, replaced and deleted under.
-// Host folders already looked at, and whether they stay in their drive.
 static std::unordered_map<std::string, bool>& CheckedFolders() {
-    static std::unordered_map<std::string, bool> folders;
-    return folders;
+    return detail::TheMachine().files.checkedFolders;
 }
 
 static bool KeepsInside(const Drive& drive, const std::string& host) {
@@ -311,7 +283,8 @@ bool ResolveDosPath(const std::string& path, DosName& name) {
     }
 
     // A path found before in another case is most likely where it was.
-    static std::unordered_map<std::string, std::vector<std::string>> matched;
+    std::unordered_map<std::string, std::vector<std::string>>& matched =
+        detail::TheMachine().files.matched;
     std::string key = host;
     auto known = matched.find(key);
     if (known != matched.end()) {

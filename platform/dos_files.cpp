@@ -27,40 +27,21 @@ constexpr size_t kBufferSize = 64 * 1024;
 // than this is cut off there. Either way memory stays bounded on junk input.
 constexpr size_t kMaxText = kTextLimit;
 
-struct OpenFile {
-    int fd = -1;
-    FileMode mode = FileMode::Input;
-    bool readable = false;
-    bool writable = false;
-    off_t pos = 0;  // where the next read or write happens
-    // Bytes read ahead: the file's bytes from readStart on.
-    std::unique_ptr<char[]> readBuffer;
-    off_t readStart = 0;
-    size_t readLength = 0;
-    // Bytes written but not yet handed to the host; they belong at writeStart.
-    std::string pending;
-    off_t writeStart = 0;
-    bool writeFailed = false;  // sticky: some buffered bytes never reached the file
-    bool afterComma = false;   // the last item ended at a comma
-};
-
 }  // namespace
 
+using detail::OpenFile;
+
 static std::map<int, std::unique_ptr<OpenFile>>& Table() {
-    static std::map<int, std::unique_ptr<OpenFile>> table;
-    return table;
+    return detail::TheMachine().files.open;
 }
 
-// The handle asked for last: a reader asks for the same one item after item.
-static int g_lastHandle = 0;
-static OpenFile* g_lastFile = nullptr;
-
 static OpenFile* Find(int handle) {
-    if (handle == g_lastHandle && g_lastFile) return g_lastFile;
+    detail::FilesState& files = detail::TheMachine().files;
+    if (handle == files.lastHandle && files.lastFile) return files.lastFile;
     auto it = Table().find(handle);
     OpenFile* file = it == Table().end() ? nullptr : it->second.get();
-    g_lastHandle = handle;
-    g_lastFile = file;
+    files.lastHandle = handle;
+    files.lastFile = file;
     return file;
 }
 
@@ -201,7 +182,7 @@ static void EndItem(OpenFile& file) {
 }
 
 static int NewHandle() {
-    static int next = 1;
+    int& next = detail::TheMachine().files.nextHandle;
     while (Table().count(next)) next = next == INT_MAX ? 1 : next + 1;
     int handle = next;
     next = next == INT_MAX ? 1 : next + 1;
@@ -262,7 +243,8 @@ int FileOpen(const std::string& path, FileMode mode) {
         file->fd = fd;
         file->mode = mode;
         if (mode == FileMode::Append) file->pos = st.st_size;
-        if (g_lastHandle == handle) g_lastFile = nullptr;
+        detail::FilesState& files = detail::TheMachine().files;
+        if (files.lastHandle == handle) files.lastFile = nullptr;
         Table()[handle] = std::move(file);
         return handle;
     });
@@ -430,7 +412,7 @@ namespace detail {
 void CloseAllFiles() {
     for (auto& [handle, file] : Table()) CloseFile(*file);
     Table().clear();
-    g_lastFile = nullptr;
+    TheMachine().files.lastFile = nullptr;
 }
 
 bool CloseFileChecked(int handle) {
@@ -438,7 +420,7 @@ bool CloseFileChecked(int handle) {
     if (it == Table().end()) return false;
     bool done = CloseFile(*it->second);
     Table().erase(it);
-    if (g_lastHandle == handle) g_lastFile = nullptr;
+    if (TheMachine().files.lastHandle == handle) TheMachine().files.lastFile = nullptr;
     return done;
 }
 

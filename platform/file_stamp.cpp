@@ -7,25 +7,17 @@
 #include <unordered_map>
 
 #include "dos_namespace.h"
+#include "machine.h"
 #include "platform.h"
 
 namespace pc {
 
 namespace {
 
-// What a path was found to be: the host file it named, or, when it named
-// none, the folder that did not hold it and that folder's own stamp.
-struct Known {
-    std::string host;
-    bool missing = false;
-    std::string folder;
-    ino_t folderInode = 0;
-    timespec folderChanged{};
-};
+using detail::KnownPath;
 
-std::unordered_map<std::string, Known>& KnownPaths() {
-    static std::unordered_map<std::string, Known> known;
-    return known;
+std::unordered_map<std::string, KnownPath>& KnownPaths() {
+    return detail::TheMachine().files.knownPaths;
 }
 
 FileStamp StampOfStat(const struct stat& st) {
@@ -43,7 +35,7 @@ bool IsAbsolute(const std::string& path) {
     return path.size() >= 3 && path[1] == ':' && path[2] == '\\';
 }
 
-bool SameFolder(const struct stat& st, const Known& k) {
+bool SameFolder(const struct stat& st, const KnownPath& k) {
     return S_ISDIR(st.st_mode) && st.st_ino == k.folderInode &&
            st.st_mtim.tv_sec == k.folderChanged.tv_sec &&
            st.st_mtim.tv_nsec == k.folderChanged.tv_nsec;
@@ -56,7 +48,7 @@ FileStamp StampOf(const std::string& path) {
         struct stat st;
         auto& known = KnownPaths();
         if (auto it = known.find(path); it != known.end()) {
-            const Known& k = it->second;
+            const KnownPath& k = it->second;
             if (!k.missing && stat(k.host.c_str(), &st) == 0) return StampOfStat(st);
             // A folder that has not changed since still does not hold it.
             if (k.missing && stat(k.folder.c_str(), &st) == 0 && SameFolder(st, k)) {
@@ -69,7 +61,7 @@ FileStamp StampOf(const std::string& path) {
             name.endsWithSeparator) {
             return FileStamp();
         }
-        Known k;
+        KnownPath k;
         k.host = name.host;
         FileStamp stamp;
         if (stat(name.host.c_str(), &st) == 0) {

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "backend.h"
 #include "display_link.h"
+#include "hub.h"
 
 namespace pc::detail {
 

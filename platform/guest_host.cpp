@@ -6,24 +6,18 @@
 
 #include <cstring>
 
-#include "backend.h"
 #include "display_link.h"
+#include "hub.h"
+#include "machine.h"
 #include "platform.h"
 
 namespace pc {
 
 namespace {
 
-struct GuestLink {
-    bool attached = false;
-    bool closeSent = false;  // the window was closed once already
-    int socket = -1;         // our end
-    int childSocket = -1;    // the guest's end, until it has started
-    int childMemory = -1;    // the guest's descriptor of the screen
-    uint8_t* screen = nullptr;
-};
-
-GuestLink g_guest;
+detail::HostedGuest& Guest() {
+    return detail::TheMachine().guest;
+}
 
 void CloseFd(int& fd) {
     if (fd >= 0) close(fd);
@@ -31,8 +25,8 @@ void CloseFd(int& fd) {
 }
 
 bool Send(const detail::link::Message& m) {
-    if (!g_guest.attached) return false;
-    detail::link::Send(g_guest.socket, m);
+    if (!Guest().attached) return false;
+    detail::link::Send(Guest().socket, m);
     return true;
 }
 
@@ -72,11 +66,11 @@ std::string GuestConnect(std::string& error) {
     link::Put32(screen, link::kHostFlagsAt,
                 detail::CurrentBackend().IsVirtualTime() ? link::kHostVirtualTime : 0);
 
-    g_guest.attached = true;
-    g_guest.socket = pair[0];
-    g_guest.childSocket = childSocket;
-    g_guest.childMemory = childMemory;
-    g_guest.screen = screen;
+    Guest().attached = true;
+    Guest().socket = pair[0];
+    Guest().childSocket = childSocket;
+    Guest().childMemory = childMemory;
+    Guest().screen = screen;
     // The guest takes the input script up where this program leaves it.
     detail::ScriptSave();
     return std::string(link::kEnvironmentName) + "=" + std::to_string(childSocket) + "," +
@@ -84,21 +78,21 @@ std::string GuestConnect(std::string& error) {
 }
 
 void GuestStarted() {
-    CloseFd(g_guest.childSocket);
-    CloseFd(g_guest.childMemory);
+    CloseFd(Guest().childSocket);
+    CloseFd(Guest().childMemory);
 }
 
 GuestState ServeGuest(double seconds, std::string& error) {
     namespace link = detail::link;
-    if (!g_guest.attached) return GuestState::Closed;
+    if (!Guest().attached) return GuestState::Closed;
     detail::Backend& b = detail::CurrentBackend();
     std::vector<int> fds = detail::WatchedDescriptors();
-    fds.push_back(g_guest.socket);
+    fds.push_back(Guest().socket);
     b.Idle(seconds, fds);
     b.Pump();
     for (;;) {
         link::Message m;
-        int got = link::Receive(g_guest.socket, m);
+        int got = link::Receive(Guest().socket, m);
         if (got == 0) return GuestState::Running;
         if (got == -1) return GuestState::Closed;
         if (got == -2) {
@@ -107,8 +101,8 @@ GuestState ServeGuest(double seconds, std::string& error) {
         }
         switch (m.type) {
             case link::kFrame:
-                link::ReadFrame(g_guest.screen);
-                link::Send(g_guest.socket, link::Message{link::kShown, 0, 0, 0});
+                link::ReadFrame(Guest().screen);
+                link::Send(Guest().socket, link::Message{link::kShown, 0, 0, 0});
                 detail::PresentIfChanged(true);
                 return GuestState::Running;  // one frame at a time: the caller may look
             case link::kWarp:
@@ -122,11 +116,8 @@ GuestState ServeGuest(double seconds, std::string& error) {
 }
 
 void GuestEnd() {
-    if (!g_guest.attached) return;
-    GuestStarted();
-    CloseFd(g_guest.socket);
-    munmap(g_guest.screen, detail::link::kScreenBytes);
-    g_guest = GuestLink{};
+    if (!Guest().attached) return;
+    detail::DropGuest();
     detail::PointerState p = detail::Pointer();
     detail::ShowPointer(p.x, p.y, false);
     detail::ScriptResume();
@@ -134,8 +125,18 @@ void GuestEnd() {
 
 namespace detail {
 
+void DropGuest() {
+    HostedGuest& guest = Guest();
+    if (!guest.attached) return;
+    CloseFd(guest.childSocket);
+    CloseFd(guest.childMemory);
+    CloseFd(guest.socket);
+    munmap(guest.screen, link::kScreenBytes);
+    guest = HostedGuest{};
+}
+
 bool GuestKey(const std::string& key) {
-    if (key.empty() || key.size() > 2) return g_guest.attached;
+    if (key.empty() || key.size() > 2) return Guest().attached;
     return Send(link::Message{link::kKey, static_cast<int32_t>(key.size()),
                               static_cast<uint8_t>(key[0]),
                               key.size() > 1 ? static_cast<uint8_t>(key[1]) : 0});
@@ -151,8 +152,8 @@ bool GuestMouseButtons(int buttons) {
 
 bool GuestCloseRequest() {
     // A second close is for this program: the guest did not end at the first.
-    if (!g_guest.attached || g_guest.closeSent) return false;
-    g_guest.closeSent = true;
+    if (!Guest().attached || Guest().closeSent) return false;
+    Guest().closeSent = true;
     return Send(link::Message{link::kClose, 0, 0, 0});
 }
 

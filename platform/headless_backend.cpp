@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cmath>
 
-#include "backend.h"
+#include "hub.h"
 
 namespace pc::detail {
 

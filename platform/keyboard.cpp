@@ -2,7 +2,8 @@
 // extended key (byte 0 and the scan-code character).
 #include <deque>
 
-#include "backend.h"
+#include "hub.h"
+#include "machine.h"
 #include "platform.h"
 
 namespace pc {
@@ -10,20 +11,28 @@ namespace pc {
 namespace {
 
 constexpr size_t kBufferKeys = 15;
-std::deque<std::string> g_buffer;
+std::deque<std::string>& Buffer() {
+    return detail::TheMachine().keyboard.buffer;
+}
 
 }  // namespace
 
 std::string Inkey() {
     detail::OnPoll(detail::Poll::Key);
-    if (g_buffer.empty()) {
+    if (Buffer().empty()) {
         detail::KeyConsumedByProgram(false);
         return std::string();
     }
-    std::string key = g_buffer.front();
-    g_buffer.pop_front();
+    std::string key = Buffer().front();
+    Buffer().pop_front();
     detail::KeyConsumedByProgram(true);
     return key;
+}
+
+bool StuffKey(const std::string& key) {
+    if (key.empty() || Buffer().size() >= kBufferKeys) return false;
+    Buffer().push_back(key);
+    return true;
 }
 
 namespace detail {
@@ -31,13 +40,11 @@ namespace detail {
 void HostKey(const std::string& key) {
     if (GuestKey(key)) return;
     // A full buffer drops the key, as the BIOS did (with a beep).
-    if (key.empty() || g_buffer.size() >= kBufferKeys) return;
-    g_buffer.push_back(key);
-    NoteHostInput();
+    if (StuffKey(key)) NoteHostInput();
 }
 
 bool KeyBufferEmpty() {
-    return g_buffer.empty();
+    return Buffer().empty();
 }
 
 }  // namespace detail

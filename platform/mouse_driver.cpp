@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "backend.h"
+#include "hub.h"
+#include "machine.h"
 #include "platform.h"
 
 namespace pc {
@@ -17,27 +18,14 @@ constexpr uint16_t kDriverOffset = 0x0010;
 constexpr uint8_t kPushBp = 0x55;
 constexpr uint8_t kIret = 0xCF;
 
-enum class DriverKind { Present, Absent, DummyHandler };
-
-struct Driver {
-    bool initialised = false;
-    DriverKind kind = DriverKind::Present;
-    int visibility = -1;  // 0 is visible; hides count down, shows back up to 0
-    int x = 320;
-    int y = 240;
-    int buttons = 0;
-    int minX = 0, maxX = 639, minY = 0, maxY = 479;
-    // Button changes from the back end not yet shown to the program.
-    std::deque<int> queued;
-    bool shownOne = false;
-    uint64_t shownAt = 0;  // poll count when the last queued change was shown
-};
+using detail::DriverKind;
+using Driver = detail::MouseState;
 
 // How many polls each queued button state stays before the next.
 constexpr uint64_t kPollsPerButtonState = 32;
 
 Driver& State() {
-    static Driver d;
+    Driver& d = detail::TheMachine().mouse;
     if (!d.initialised) {
         d.initialised = true;
         std::string setting = Environ("NELVO_MOUSE");
@@ -97,6 +85,12 @@ void MouseInterrupt(MouseRegs& regs) {
             d.minY = std::min(regs.cx, regs.dx);
             d.maxY = std::max(regs.cx, regs.dx);
             Confine(d);
+            break;
+        case 0x2A:  // cursor hot spot, and the counter behind show and hide
+            regs.ax = static_cast<int16_t>(d.visibility);
+            regs.bx = 0;
+            regs.cx = 0;
+            regs.dx = 0x0400;  // PS/2 mouse
             break;
         default:
             break;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "backend.h"
+#include "hub.h"
 #include "machine.h"
 #include "platform.h"
 
@@ -22,19 +22,9 @@ constexpr double kScriptEndAfter = 2.0;  // seconds of nothing new after the las
 constexpr double kVirtualPollTime = 0.001;
 constexpr double kLongestRealStep = 0.1;
 
-Backend* g_backend = nullptr;
-bool g_windowAllowed = false;
-std::vector<int> g_watched;
-
-uint64_t g_polls = 0;
-bool g_hostInput = false;
-double g_lastPump = -1;
-double g_lastPresent = -1;
-uint64_t g_presented = ~0ULL;
-uint64_t g_seenVersion = ~0ULL;
-int g_idlePolls = 0;
-double g_idleSince = 0;
-double g_lastRealPoll = 0;
+PacingState& Pacing() {
+    return TheMachine().pacing;
+}
 
 double MonotonicSeconds() {
     timespec ts{};
@@ -47,9 +37,9 @@ double MonotonicSeconds() {
 // its clock follows real time; otherwise each poll takes a millisecond.
 double VirtualPollStep() {
     double real = MonotonicSeconds();
-    double step = std::clamp(real - g_lastRealPoll, 0.0, kLongestRealStep);
-    g_lastRealPoll = real;
-    return g_watched.empty() ? kVirtualPollTime : step;
+    double step = std::clamp(real - Pacing().lastRealPoll, 0.0, kLongestRealStep);
+    Pacing().lastRealPoll = real;
+    return Pacing().watched.empty() ? kVirtualPollTime : step;
 }
 
 const char* ProgramName() {
@@ -64,32 +54,32 @@ bool HasDisplay() {
 // The picture a program starts with has not been drawn by it: it is shown
 // only once the program has drawn something.
 void Opened(Backend* backend) {
-    g_backend = backend;
-    g_presented = PictureVersion();
+    Pacing().backend.reset(backend);
+    Pacing().presented = PictureVersion();
 }
 
 }  // namespace
 
 void AllowWindow() {
-    g_windowAllowed = true;
+    Pacing().windowAllowed = true;
 }
 
 Backend& CurrentBackend() {
-    if (g_backend) return *g_backend;
+    if (Pacing().backend) return *Pacing().backend;
     std::string video = Environ("NELVO_VIDEO");
     std::string link = Environ("NELVO_DISPLAY");
-    if (g_windowAllowed && !link.empty()) {
+    if (Pacing().windowAllowed && !link.empty()) {
         std::string error;
         Backend* guest = OpenGuestBackend(link, error);
         if (guest) {
             Opened(guest);
-            return *g_backend;
+            return *Pacing().backend;
         }
         std::fprintf(stderr, "%s: NELVO_DISPLAY=%s: %s; opening a display of its own\n",
                      ProgramName(), link.c_str(), error.c_str());
     }
     Backend* backend = nullptr;
-    if (g_windowAllowed && video != "headless" && (video == "sdl" || HasDisplay())) {
+    if (Pacing().windowAllowed && video != "headless" && (video == "sdl" || HasDisplay())) {
         std::string error;
         backend = OpenSdlBackend(error);
         if (!backend && video == "sdl") {
@@ -98,7 +88,7 @@ Backend& CurrentBackend() {
         }
     }
     Opened(backend ? backend : OpenHeadlessBackend());
-    return *g_backend;
+    return *Pacing().backend;
 }
 
 bool OpenSessionBackend(std::string& error) {
@@ -131,19 +121,19 @@ bool OpenSessionBackend(std::string& error) {
 }
 
 void FinishBackend() {
-    if (g_backend) g_backend->Finish();
+    if (Pacing().backend) Pacing().backend->Finish();
 }
 
 const std::vector<int>& WatchedDescriptors() {
-    return g_watched;
+    return Pacing().watched;
 }
 
 void NoteHostInput() {
-    g_hostInput = true;
+    Pacing().hostInput = true;
 }
 
 uint64_t PollCount() {
-    return g_polls;
+    return Pacing().polls;
 }
 
 uint64_t PictureVersion() {
@@ -158,23 +148,23 @@ uint64_t PictureVersion() {
 void PresentIfChanged(bool now) {
     Backend& b = CurrentBackend();
     uint64_t version = PictureVersion();
-    if (version == g_presented) return;
+    if (version == Pacing().presented) return;
     double t = b.Elapsed();
-    if (!now && g_lastPresent >= 0 && t - g_lastPresent < kFrame) return;
+    if (!now && Pacing().lastPresent >= 0 && t - Pacing().lastPresent < kFrame) return;
     if (!b.Present()) return;
-    g_presented = version;
-    g_lastPresent = t;
+    Pacing().presented = version;
+    Pacing().lastPresent = t;
 }
 
 void OnPoll(Poll kind) {
     EndIfSignalled();
     Backend& b = CurrentBackend();
-    ++g_polls;
+    ++Pacing().polls;
     if (b.IsVirtualTime()) b.Advance(VirtualPollStep());
     double now = b.Elapsed();
-    if (now - g_lastPump >= kPumpInterval) {
+    if (now - Pacing().lastPump >= kPumpInterval) {
         b.Pump();
-        g_lastPump = now;
+        Pacing().lastPump = now;
     }
     ReleaseQueuedButtons();
     bool input = kind == Poll::Key || kind == Poll::Mouse;
@@ -183,25 +173,26 @@ void OnPoll(Poll kind) {
     if (!input) return;
 
     uint64_t version = PictureVersion();
-    bool changed = g_hostInput || version != g_seenVersion || ScriptProgressed();
-    g_hostInput = false;
-    g_seenVersion = version;
+    bool changed = Pacing().hostInput || version != Pacing().seenVersion || ScriptProgressed();
+    Pacing().hostInput = false;
+    Pacing().seenVersion = version;
     if (changed) {
-        g_idlePolls = 0;
-        g_idleSince = now;
+        Pacing().idlePolls = 0;
+        Pacing().idleSince = now;
         return;
     }
-    ++g_idlePolls;
-    if (ScriptActive() && ScriptFinished() && g_idlePolls > 100 &&
-        now - g_idleSince >= kScriptEndAfter) {
+    ++Pacing().idlePolls;
+    if (ScriptActive() && ScriptFinished() && Pacing().idlePolls > 100 &&
+        now - Pacing().idleSince >= kScriptEndAfter) {
         std::fprintf(stderr, "script ended\n");
         End(3);
     }
-    if ((!b.IsVirtualTime() || !g_watched.empty()) && g_idlePolls > kIdlePollsBeforeSleep) {
+    if ((!b.IsVirtualTime() || !Pacing().watched.empty()) &&
+        Pacing().idlePolls > kIdlePollsBeforeSleep) {
         PresentIfChanged(true);
-        b.Idle(kIdleWait, g_watched);
+        b.Idle(kIdleWait, Pacing().watched);
         b.Pump();
-        g_lastPump = b.Elapsed();
+        Pacing().lastPump = b.Elapsed();
     }
 }
 
@@ -210,12 +201,12 @@ void OnPoll(Poll kind) {
 namespace pc {
 
 void WatchDescriptor(int fd) {
-    auto& w = detail::g_watched;
+    auto& w = detail::TheMachine().pacing.watched;
     if (fd >= 0 && std::find(w.begin(), w.end(), fd) == w.end()) w.push_back(fd);
 }
 
 void UnwatchDescriptor(int fd) {
-    auto& w = detail::g_watched;
+    auto& w = detail::TheMachine().pacing.watched;
     w.erase(std::remove(w.begin(), w.end(), fd), w.end());
 }
 

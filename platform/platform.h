@@ -16,7 +16,9 @@ namespace pc {
 // Process
 
 // Starts the machine: reads the NELVO_* environment, picks the back end and
-// loads the input script. Call once, first thing in main().
+// loads the input script. A program calls it once, first thing in main();
+// every call begins from the power-on state (files closed, screens blank,
+// mouse driver and keyboard buffer reset), so a test can start it afresh.
 void Start(int argc, char** argv);
 
 // Ends the process with an exit code, after writing NELVO_SHOT and closing the
@@ -116,8 +118,11 @@ void PokeVideo(uint16_t offset, uint8_t value);
 uint8_t PeekMemory(uint16_t segment, uint16_t offset);
 
 // ---------------------------------------------------------------------------
-// Mouse driver, interrupt 33h: functions 1 (show), 2 (hide), 3 (position and
-// buttons), 7 (horizontal range, CX..DX) and 8 (vertical range, CX..DX).
+// Mouse driver, interrupt 33h: functions 0 (reset), 1 (show), 2 (hide),
+// 3 (position and buttons), 4 (set the position to CX, DX), 7 (horizontal
+// range, CX..DX), 8 (vertical range, CX..DX) and 2Ah (AX the counter that
+// show and hide move: 0 while the pointer is shown, below 0 while hidden;
+// BX, CX the hot spot; DX the mouse type).
 
 struct MouseRegs {
     int16_t ax = 0;
@@ -136,6 +141,9 @@ void MouseInterrupt(MouseRegs& regs);
 // the scan-code character of an extended key (Up "H", Down "P", Left "K",
 // Right "M", Page Up "I", Page Down "Q", Home "G", End "O", Shift+Tab 15).
 std::string Inkey();
+// Puts a key (as Inkey gives it) at the end of the buffer, as interrupt 16h
+// function 05h does; false when the buffer is full and the key is dropped.
+bool StuffKey(const std::string& key);
 
 // ---------------------------------------------------------------------------
 // Clock and random numbers

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "backend.h"
+#include "hub.h"
 #include "machine.h"
 #include "platform.h"
 
@@ -12,14 +12,14 @@ namespace pc {
 
 namespace {
 
-std::string g_commandLine;
-bool g_ending = false;
-void (*g_closeRoutine)() = nullptr;
+detail::ProcessState& Process() {
+    return detail::TheMachine().process;
+}
 
 // What has to happen however the process ends.
 void Finish() {
-    if (g_ending) return;
-    g_ending = true;
+    if (Process().ending) return;
+    Process().ending = true;
     detail::ScriptSave();
     detail::FinishBackend();
     std::string shot = Environ("NELVO_SHOT");
@@ -31,15 +31,14 @@ void Finish() {
 // A signal to end only sets a flag (all a handler may safely do); the next
 // poll of the program does the ending's work and then lets the signal take
 // its course. A second signal ends the process at once.
-volatile std::sig_atomic_t g_endSignal = 0;
-
 void OnSignal(int sig) {
-    if (g_endSignal) {
+    volatile std::sig_atomic_t& endSignal = Process().endSignal;
+    if (endSignal) {
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return;
     }
-    g_endSignal = sig;
+    endSignal = sig;
 }
 
 }  // namespace
@@ -52,8 +51,9 @@ void Start(int argc, char** argv) {
     }
     size_t first = line.find_first_not_of(' ');
     line = first == std::string::npos ? std::string() : line.substr(first);
-    g_commandLine = UpperAscii(line);
 
+    detail::ResetMachine();
+    Process().commandLine = UpperAscii(line);
     detail::InitFiles();
     detail::ClockInit();
     // A bad script stops the run before anything else happens.
@@ -67,7 +67,7 @@ void Start(int argc, char** argv) {
 }
 
 bool StartSession(std::string& error) {
-    g_commandLine.clear();
+    detail::ResetMachine();
     detail::InitFiles();
     detail::ClockInit();
     detail::ScriptLoad();
@@ -82,7 +82,7 @@ void End(int code) {
 }
 
 std::string CommandLine() {
-    return g_commandLine;
+    return Process().commandLine;
 }
 
 std::string Environ(const std::string& name) {
@@ -91,13 +91,13 @@ std::string Environ(const std::string& name) {
 }
 
 void OnWindowClose(void (*routine)()) {
-    g_closeRoutine = routine;
+    Process().closeRoutine = routine;
 }
 
 namespace detail {
 
 void EndIfSignalled() {
-    int sig = g_endSignal;
+    int sig = Process().endSignal;
     if (!sig) return;
     Finish();
     std::signal(sig, SIG_DFL);
@@ -106,9 +106,9 @@ void EndIfSignalled() {
 
 void HostCloseRequest() {
     if (GuestCloseRequest()) return;
-    if (g_closeRoutine) {
-        void (*routine)() = g_closeRoutine;
-        g_closeRoutine = nullptr;  // a second close while it runs ends at once
+    if (Process().closeRoutine) {
+        void (*routine)() = Process().closeRoutine;
+        Process().closeRoutine = nullptr;  // a second close while it runs ends at once
         routine();
     }
     End(1);

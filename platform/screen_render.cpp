@@ -3,7 +3,7 @@
 // mouse pointer on top.
 #include <cstring>
 
-#include "backend.h"
+#include "hub.h"
 #include "machine.h"
 #include "platform.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "backend.h"
+#include "hub.h"
 #include "platform.h"
 
 namespace pc::detail {

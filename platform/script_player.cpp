@@ -12,7 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include "backend.h"
+#include "hub.h"
+#include "machine.h"
 #include "platform.h"
 
 namespace pc::detail {
@@ -21,33 +22,13 @@ namespace {
 
 constexpr int kPollsPerPointerStep = 64;
 
-enum class Kind { Key, Move, Buttons, Wait, Shot, Text };
+using Kind = ScriptKind;
+using Action = ScriptAction;
+using Player = ScriptState;
 
-struct Action {
-    Kind kind;
-    std::string key;  // Key: the bytes the BIOS gives
-    int x = 0, y = 0;
-    int buttons = 0;
-    double seconds = 0;
-    std::string file;  // Shot, Text: host path
-    int line = 0;
-};
-
-struct Player {
-    bool active = false;
-    std::vector<Action> actions;
-    size_t next = 0;       // first action not yet applied
-    bool pending = false;  // actions[next - 1] applied and not yet taken
-    bool keyRead = false;
-    int polls = 0;
-    double waitUntil = 0;
-    bool progressed = false;
-    // The host mouse as the script left it.
-    int mouseX = 320, mouseY = 240, mouseButtons = 0;
-    std::string posFile;
-};
-
-Player g_player;
+Player& ThePlayer() {
+    return TheMachine().script;
+}
 
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r");
@@ -188,6 +169,10 @@ std::string ParseLine(const std::string& raw, int lineNo, const std::string& scr
         a.kind = verb == "shot" ? Kind::Shot : Kind::Text;
         a.file = ResolveFile(args[0], scriptDir);
         out.push_back(a);
+    } else if (verb == "close") {
+        if (!args.empty()) return "close takes nothing";
+        a.kind = Kind::Close;
+        out.push_back(a);
     } else {
         return "unknown step '" + verb + "'";
     }
@@ -255,6 +240,10 @@ void Apply(Player& p, const Action& a) {
             }
             p.pending = false;
             break;
+        case Kind::Close:
+            p.pending = false;
+            HostCloseRequest();
+            break;
     }
 }
 
@@ -275,7 +264,7 @@ bool Taken(Player& p, const Action& a) {
 }  // namespace
 
 int ParseScript(const std::string& text, const std::string& dir, std::string& error) {
-    Player& p = g_player;
+    Player& p = ThePlayer();
     p.actions.clear();
     p.next = 0;
     p.pending = false;
@@ -291,11 +280,11 @@ int ParseScript(const std::string& text, const std::string& dir, std::string& er
 }
 
 size_t ScriptSteps() {
-    return g_player.actions.size();
+    return ThePlayer().actions.size();
 }
 
 bool ScriptLoad() {
-    Player& p = g_player;
+    Player& p = ThePlayer();
     std::string name = Environ("NELVO_SCRIPT");
     if (name.empty()) {
         // A run without a window and without a script has nobody at it: it
@@ -325,7 +314,7 @@ bool ScriptLoad() {
 }
 
 void ScriptResume() {
-    Player& p = g_player;
+    Player& p = ThePlayer();
     if (!p.active || p.posFile.empty()) return;
     p.pending = false;
     ReadPosition(p);
@@ -334,7 +323,7 @@ void ScriptResume() {
 }
 
 void ScriptPoll(Poll kind) {
-    Player& p = g_player;
+    Player& p = ThePlayer();
     if (!p.active) return;
     if (p.pending) {
         const Action& current = p.actions[p.next - 1];
@@ -347,7 +336,7 @@ void ScriptPoll(Poll kind) {
 }
 
 void KeyConsumedByProgram(bool gotKey) {
-    Player& p = g_player;
+    Player& p = ThePlayer();
     if (!p.active || !p.pending || p.actions[p.next - 1].kind != Kind::Key) return;
     if (gotKey) {
         p.keyRead = true;
@@ -358,21 +347,21 @@ void KeyConsumedByProgram(bool gotKey) {
 }
 
 bool ScriptActive() {
-    return g_player.active;
+    return ThePlayer().active;
 }
 
 bool ScriptFinished() {
-    return !g_player.pending && g_player.next >= g_player.actions.size();
+    return !ThePlayer().pending && ThePlayer().next >= ThePlayer().actions.size();
 }
 
 bool ScriptProgressed() {
-    bool progressed = g_player.progressed;
-    g_player.progressed = false;
+    bool progressed = ThePlayer().progressed;
+    ThePlayer().progressed = false;
     return progressed;
 }
 
 void ScriptSave() {
-    const Player& p = g_player;
+    const Player& p = ThePlayer();
     if (!p.active || p.posFile.empty()) return;
     // An applied step counts as taken: what the program had not read yet is
     // lost with it, as keys typed ahead of a program that ends are. Only a

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <vector>
 
-#include "backend.h"
+#include "hub.h"
 #include "machine.h"
 #include "platform.h"
 
@@ -56,9 +56,8 @@ struct SdlApi {
     NELVO_SDL_FUNCTIONS(NELVO_SDL_POINTER)
 #undef NELVO_SDL_POINTER
 };
-SdlApi sdl;
 
-bool LoadSdl() {
+bool LoadSdl(SdlApi& sdl) {
     void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!library) return false;
 #define NELVO_SDL_LOAD(name)                                                \
@@ -82,39 +81,39 @@ std::string ExtendedKey(char scan) {
 class SdlBackend final : public Backend {
    public:
     bool Open(std::string& error) {
-        if (!LoadSdl()) {
+        if (!LoadSdl(sdl_)) {
             error = "SDL 2 (libSDL2-2.0.so.0) could not be loaded";
             return false;
         }
         // The software renderer: a 640x480 picture needs no GPU, and it
         // keeps the window's process small (no Mesa, no LLVM). Settings in
         // the environment still win.
-        sdl.SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl_.SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        sdl_.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A window someone can see, or none: never SDL's off-screen driver.
-        sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-        if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(error);
+        sdl_.SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+        if (sdl_.SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(error);
         int scale = 1;
         SDL_Rect usable;
-        if (sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        if (sdl_.SDL_GetDisplayUsableBounds(0, &usable) == 0) {
             while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) <= usable.h - 40) ++scale;
         }
-        window_ = sdl.SDL_CreateWindow("Nelvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+        window_ = sdl_.SDL_CreateWindow("Nelvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return Fail(error);
-        renderer_ = sdl.SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = sdl_.SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) return Fail(error);
-        texture_ = sdl.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, 640, 480);
+        texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, 640, 480);
         if (!texture_) return Fail(error);
-        sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        sdl.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-        sdl.SDL_ShowCursor(SDL_DISABLE);
-        sdl.SDL_StartTextInput();
+        sdl_.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        sdl_.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        sdl_.SDL_ShowCursor(SDL_DISABLE);
+        sdl_.SDL_StartTextInput();
         // The X11 connection's descriptor tells when input is waiting.
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (sdl.SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        if (sdl_.SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
             eventFd_ = ConnectionNumber(info.info.x11.display);
         }
         start_ = MonotonicSeconds();
@@ -126,7 +125,7 @@ class SdlBackend final : public Backend {
 
     void Pump() override {
         SDL_Event e;
-        while (sdl.SDL_PollEvent(&e)) Handle(e);
+        while (sdl_.SDL_PollEvent(&e)) Handle(e);
         if (exposed_) {
             exposed_ = false;
             Present();
@@ -139,14 +138,14 @@ class SdlBackend final : public Backend {
         if (width != logicalW_ || height != logicalH_) {
             logicalW_ = width;
             logicalH_ = height;
-            sdl.SDL_RenderSetLogicalSize(renderer_, width, height);
+            sdl_.SDL_RenderSetLogicalSize(renderer_, width, height);
         }
         SDL_Rect area{0, 0, width, height};
-        sdl.SDL_UpdateTexture(texture_, &area, pixels_.data(), width * 4);
-        sdl.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        sdl.SDL_RenderClear(renderer_);
-        sdl.SDL_RenderCopy(renderer_, texture_, &area, nullptr);
-        sdl.SDL_RenderPresent(renderer_);
+        sdl_.SDL_UpdateTexture(texture_, &area, pixels_.data(), width * 4);
+        sdl_.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl_.SDL_RenderClear(renderer_);
+        sdl_.SDL_RenderCopy(renderer_, texture_, &area, nullptr);
+        sdl_.SDL_RenderPresent(renderer_);
         return true;
     }
 
@@ -157,7 +156,7 @@ class SdlBackend final : public Backend {
             // look at the descriptors between them.
             double until = Elapsed() + seconds;
             do {
-                if (sdl.SDL_WaitEventTimeout(nullptr, fds.empty() ? ms : std::min(ms, 10))) return;
+                if (sdl_.SDL_WaitEventTimeout(nullptr, fds.empty() ? ms : std::min(ms, 10))) return;
                 std::vector<pollfd> set;
                 for (int fd : fds) set.push_back(pollfd{fd, POLLIN, 0});
                 if (!set.empty() && poll(set.data(), set.size(), 0) > 0) return;
@@ -166,8 +165,8 @@ class SdlBackend final : public Backend {
         }
         // What Xlib has read already is taken into SDL's queue first, so
         // that the connection's descriptor tells the whole truth.
-        sdl.SDL_PumpEvents();
-        if (sdl.SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        sdl_.SDL_PumpEvents();
+        if (sdl_.SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         std::vector<int> all = fds;
         all.push_back(eventFd_);
         WaitReadable(all, seconds);
@@ -190,22 +189,22 @@ class SdlBackend final : public Backend {
     }
 
     void WarpPointer(int x, int y) override {
-        if (!(sdl.SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
+        if (!(sdl_.SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
         int wx = 0, wy = 0;
-        sdl.SDL_RenderLogicalToWindow(renderer_, x + 0.5f, y + 0.5f, &wx, &wy);
-        sdl.SDL_WarpMouseInWindow(window_, wx, wy);
+        sdl_.SDL_RenderLogicalToWindow(renderer_, x + 0.5f, y + 0.5f, &wx, &wy);
+        sdl_.SDL_WarpMouseInWindow(window_, wx, wy);
     }
 
     bool IsVirtualTime() const override { return false; }
 
    private:
     bool Fail(std::string& error) {
-        error = sdl.SDL_GetError();
-        if (renderer_) sdl.SDL_DestroyRenderer(renderer_);
-        if (window_) sdl.SDL_DestroyWindow(window_);
+        error = sdl_.SDL_GetError();
+        if (renderer_) sdl_.SDL_DestroyRenderer(renderer_);
+        if (window_) sdl_.SDL_DestroyWindow(window_);
         renderer_ = nullptr;
         window_ = nullptr;
-        sdl.SDL_Quit();
+        sdl_.SDL_Quit();
         return false;
     }
 
@@ -252,7 +251,7 @@ class SdlBackend final : public Backend {
         bool numLock = k.mod & KMOD_NUM;
         if (k.sym == SDLK_F11 || (k.sym == SDLK_RETURN && (k.mod & KMOD_ALT))) {
             fullscreen_ = !fullscreen_;
-            sdl.SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            sdl_.SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             return;
         }
         switch (k.sym) {
@@ -344,6 +343,7 @@ class SdlBackend final : public Backend {
         }
     }
 
+    SdlApi sdl_;  // the library's entry points, loaded at Open
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -1,18 +1,19 @@
 // NELVO_TEXTLOG: one line for every text the shell draws.
 #include <cstdio>
 
+#include "machine.h"
 #include "platform.h"
 
 namespace pc {
 
 void TextLog(int x, int y, int colour, int font, const std::string& text) {
-    static bool opened = false;
-    static std::FILE* log = nullptr;
-    if (!opened) {
-        opened = true;
+    detail::ProcessState& process = detail::TheMachine().process;
+    if (!process.textLogOpened) {
+        process.textLogOpened = true;
         std::string name = Environ("NELVO_TEXTLOG");
-        if (!name.empty()) log = std::fopen(name.c_str(), "a");
+        if (!name.empty()) process.textLog = std::fopen(name.c_str(), "a");
     }
+    std::FILE* log = process.textLog;
     if (!log) return;
     size_t end = text.find_last_not_of(' ');
     std::string trimmed = end == std::string::npos ? std::string() : text.substr(0, end + 1);

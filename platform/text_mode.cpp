@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "backend.h"
+#include "hub.h"
 #include "machine.h"
 #include "platform.h"
 
@@ -52,14 +52,13 @@ void ClearText() {
 
 void Print(const std::string& s) {
     detail::TextState& t = detail::Text();
-    static bool justWrapped = false;  // a full row already moved to the next line
     for (char ch : s) {
         if (ch == '\n') {
-            if (!justWrapped) NewLine(t);
-            justWrapped = false;
+            if (!t.justWrapped) NewLine(t);
+            t.justWrapped = false;
             continue;
         }
-        justWrapped = false;
+        t.justWrapped = false;
         if (ch == '\r') {
             t.col = 0;
             continue;
@@ -68,7 +67,7 @@ void Print(const std::string& s) {
         t.attrs[t.row][t.col] = static_cast<uint8_t>(t.bg << 4 | t.fg);
         if (++t.col >= 80) {
             NewLine(t);
-            justWrapped = true;
+            t.justWrapped = true;
         }
     }
     ++t.changes;

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
 #include "config.h"
 #include "nelvolib.h"
 #include "platform.h"
@@ -84,7 +83,7 @@ class Config : public testing::Test {
     }
     void TearDown() override {
         if (started_) {
-            EXPECT_TRUE(pc::detail::Pointer().visible) << "hides and shows do not pair up";
+            EXPECT_TRUE(test::PointerShown()) << "hides and shows do not pair up";
         }
     }
 

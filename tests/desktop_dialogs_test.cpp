@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "desktop.h"
-#include "machine.h"
 #include "nelvolib.h"
 #include "platform.h"
 #include "support.h"
@@ -125,12 +124,11 @@ TEST(AboutBox, ShowsTheShellAndItsCreditsOnThePanel) {
     // shell's own fonts.
     setenv("NELVO_DRIVE_C", desktop.install.drive.path().c_str(), 1);
     setenv("NELVO110", "C:\\NELVO", 1);
-    pc::detail::InitFiles();
+    test::StartPlatform();
     ASSERT_EQ(LoadFonts(), kTrue);
     for (const Text& t : panel) {
         EXPECT_LE(t.x + TextWidth(t.text, static_cast<int16_t>(t.font)), 479) << t.text;
     }
-    pc::detail::CloseAllFiles();
     unsetenv("NELVO_DRIVE_C");
     unsetenv("NELVO110");
 }

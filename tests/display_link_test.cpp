@@ -96,6 +96,27 @@ TEST_F(DisplayLink, TheGuestsPictureIsShownByTheHost) {
         << "the guest played the script to its end";
 }
 
+// Every way a program draws counts as a change of its picture, so that the
+// host is sent it.
+TEST_F(DisplayLink, EveryWayOfDrawingReachesTheHost) {
+    struct Case {
+        const char* key;
+        int x, y, colour;
+    };
+    for (const Case& c : {Case{"p", 5, 5, 12}, Case{"v", 3, 7, 15}, Case{"d", 12, 9, 13}}) {
+        test::TempDir dir;
+        test::WriteFile(dir / "input.scr",
+                        std::string("wait 0.2\nkey ") + c.key + "\nwait 0.2\nkey Esc\n");
+        pid_t pid = StartGuest({NELVO_PROBE_EXE}, {"NELVO_SCRIPT=" + (dir / "input.scr")});
+        int code = -1;
+        std::string error;
+        Serve(pid, code, error);
+        pc::GuestEnd();
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(pc::Point(c.x, c.y), c.colour) << "drawn with key " << c.key;
+    }
+}
+
 TEST_F(DisplayLink, TheGuestsTextScreenIsShownByTheHost) {
     test::TempDir dir;
     test::WriteFile(dir / "input.scr", "wait 0.2\nkey Esc\n");

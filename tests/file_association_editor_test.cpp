@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
 #include "config.h"
 #include "platform.h"
 #include "support.h"
@@ -111,7 +110,7 @@ class FileAssociationEditorTest : public testing::Test {
         pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
         MouseShow();
         for (int i = 0; i < openings; ++i) FileAssociationEditor();
-        pc::End(pc::detail::Pointer().visible ? 0 : 4);
+        pc::End(test::PointerShown() ? 0 : 4);
     }
 
     test::Install install_;

@@ -222,7 +222,7 @@ TEST(FontGlyphsTest, DrawTheSourceBitmaps) {
 // ---------------------------------------------------------------------------
 // The text screen's font, as the screen renderer includes it
 
-#include "text_font.inc"
+#include "../platform/private/text_font.inc"
 
 // A column of a text cell, one bit a row from the top.
 int TextColumn(int code, int x) {

@@ -1,6 +1,8 @@
 // A small program on the platform alone, for the tests of the back ends and
 // the script player: it shows a test picture and reports every key and every
-// change of the mouse buttons on standard output, until Esc.
+// change of the mouse buttons on standard output, until Esc. In graphics
+// mode the keys p, v and d draw, each in its own way: PSet, a write to
+// display memory, and the macro language.
 #include <cstdio>
 #include <string>
 
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
             std::printf("key %s\n", shown.c_str());
             std::fflush(stdout);
             if (key == "\x1b") pc::End(0);
+            if (!text && key == "p") pc::PSet(5, 5, 12);
+            if (!text && key == "v") pc::PokeVideo(80 * 7, 0xFF);  // row 7, x 0-7, every plane
+            if (!text && key == "d") pc::Draw("BM10,9C13R3");
         }
         pc::MouseRegs regs;
         regs.ax = 3;

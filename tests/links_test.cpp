@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
 #include "desktop.h"
-#include "machine.h"
 #include "nelvolib.h"
 #include "platform.h"
 #include "support.h"
@@ -204,7 +202,7 @@ int DrainKeys() {
 std::vector<Message> Answering(const std::function<void()>& routine, int keys = 3) {
     DrainKeys();
     ClearTextLog();
-    for (int i = 0; i < keys; ++i) pc::detail::HostKey("\r");
+    for (int i = 0; i < keys; ++i) pc::StuffKey("\r");
     routine();
     const int taken = keys - DrainKeys();
     std::vector<Message> shown = Messages();
@@ -242,7 +240,7 @@ class LinkTest : public testing::Test {
         setenv("NELVO_DRIVE_C", drive_.path().c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
         setenv("NELVO_VIDEO", "headless", 1);
-        pc::detail::InitFiles();
+        test::StartPlatform();
         ASSERT_EQ(LoadFonts(), kTrue);
         test::DistinctRoles();
         pc::GraphicsMode();
@@ -828,16 +826,16 @@ class MoveTest : public LinkTest {
         Links = {MakeLink("Mover", cx - 16, cy - 16, "CALC")};
         ASSERT_EQ(Answering(SaveLinks).size(), 0u);
         saved_ = test::ReadFile(LinkFile());
-        pc::FillBox(0, 29, 639, 479, Theme.ClrDesktop);
-        DrawLinks();
-        pc::GetBlock(cx - 16, cy - 16, cx + 15, cy + 15, icon_);
 
+        // The machine starts again with the script, on a fresh screen.
         const std::string file = drive_ / "move.scr";
         test::WriteFile(file, script);
         setenv("NELVO_SCRIPT", file.c_str(), 1);
-        char name[] = "links_test";
-        char* argv[] = {name, nullptr};
-        pc::Start(1, argv);
+        test::StartPlatform();
+        pc::GraphicsMode();
+        pc::FillBox(0, 29, 639, 479, Theme.ClrDesktop);
+        DrawLinks();
+        pc::GetBlock(cx - 16, cy - 16, cx + 15, cy + 15, icon_);
         int16_t ax = 4, bx = 0, x = static_cast<int16_t>(cx), y = static_cast<int16_t>(cy);
         MouseCall(ax, bx, x, y);
     }

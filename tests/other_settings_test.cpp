@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
 #include "config.h"
 #include "platform.h"
 #include "support.h"
@@ -156,7 +155,7 @@ class OtherSettingsTest : public testing::Test {
         MouseShow();
         OtherSettings();
         test::WriteFile(changed, DesktopChanged ? "1" : "0");
-        pc::End(pc::detail::Pointer().visible ? 0 : 4);
+        pc::End(test::PointerShown() ? 0 : 4);
     }
 
     test::Install install_;

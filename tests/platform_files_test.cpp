@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "machine.h"
 #include "platform.h"
+#include "support.h"
 
 namespace {
 
@@ -38,7 +38,6 @@ class DosFilesTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        pc::detail::CloseAllFiles();
         fs::current_path(oldCwd_);
         for (char letter = 'A'; letter <= 'Z'; ++letter) unsetenv(Variable(letter).c_str());
         std::error_code ignored;
@@ -51,7 +50,7 @@ class DosFilesTest : public ::testing::Test {
     static void Map(const std::vector<std::pair<char, fs::path>>& drives) {
         for (char letter = 'A'; letter <= 'Z'; ++letter) unsetenv(Variable(letter).c_str());
         for (const auto& [letter, dir] : drives) setenv(Variable(letter).c_str(), dir.c_str(), 1);
-        pc::detail::InitFiles();
+        test::StartPlatform();
     }
 
     static void Put(const fs::path& file, const std::string& bytes) {

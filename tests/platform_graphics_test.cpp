@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "machine.h"
 #include "platform.h"
 
 namespace {
@@ -189,21 +188,6 @@ TEST(PlaneTest, OtherRegistersAndPortsAreInert) {
     EXPECT_EQ(pc::InPort(0x3CF), 0);
     pc::OutPort(0x3C4, 2);
     EXPECT_EQ(pc::InPort(0x3C5), 0x0F);
-}
-
-TEST(PlaneTest, DrawingCountsAsAChange) {
-    pc::GraphicsMode();
-    const uint64_t start = pc::detail::Vga().changes;
-    pc::PSet(-5, -5, 3);
-    EXPECT_EQ(pc::detail::Vga().changes, start);
-    pc::PSet(5, 5, 3);
-    EXPECT_GT(pc::detail::Vga().changes, start);
-    const uint64_t afterPSet = pc::detail::Vga().changes;
-    pc::PokeVideo(0, 1);
-    EXPECT_GT(pc::detail::Vga().changes, afterPSet);
-    const uint64_t afterPoke = pc::detail::Vga().changes;
-    ASSERT_TRUE(pc::Draw("BM10,10R3"));
-    EXPECT_GT(pc::detail::Vga().changes, afterPoke);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "backend.h"
 #include "platform.h"
 #include "support.h"
 
@@ -21,7 +20,7 @@ int16_t Call(int16_t ax, int16_t cx = 0, int16_t dx = 0, pc::MouseRegs* out = nu
 }
 
 bool Visible() {
-    return pc::detail::Pointer().visible;
+    return test::PointerShown();
 }
 
 TEST(MouseDriver, HidesAndShowsNestAndAShowNeverRisesAboveVisible) {
@@ -39,8 +38,16 @@ TEST(MouseDriver, HidesAndShowsNestAndAShowNeverRisesAboveVisible) {
     EXPECT_FALSE(Visible()) << "the extra show was not counted";
 }
 
+// Input from the host comes through the script player, as from a window.
+void PlayScript(const test::TempDir& dir, const std::string& script) {
+    test::WriteFile(dir / "input.scr", script);
+    setenv("NELVO_SCRIPT", (dir / "input.scr").c_str(), 1);
+    test::StartPlatform();
+}
+
 TEST(MouseDriver, RangesConfineThePointerAndARangeOfOneValuePlacesIt) {
-    pc::detail::HostMouseMove(40, 50);
+    test::TempDir dir;
+    PlayScript(dir, "move 40 50\nmove 639 479\npress both\n");
     pc::MouseRegs r;
     Call(3, 0, 0, &r);
     EXPECT_EQ(r.cx, 40);
@@ -56,13 +63,11 @@ TEST(MouseDriver, RangesConfineThePointerAndARangeOfOneValuePlacesIt) {
     EXPECT_EQ(r.dx, 300);
 
     Call(7, 100, 200);
-    pc::detail::HostMouseMove(639, 479);
-    Call(3, 0, 0, &r);
-    EXPECT_EQ(r.cx, 200);
+    for (int polls = 0; polls < 1000 && r.dx != 479; ++polls) Call(3, 0, 0, &r);
+    EXPECT_EQ(r.cx, 200) << "the host pointer at the right edge, kept in the range";
     EXPECT_EQ(r.dx, 479);
 
-    pc::detail::HostMouseButtons(3);
-    Call(3, 0, 0, &r);
+    for (int polls = 0; polls < 1000 && r.bx == 0; ++polls) Call(3, 0, 0, &r);
     EXPECT_EQ(r.bx, 3);
 }
 
@@ -110,12 +115,14 @@ TEST(MouseDriver, ADummyHandlerIsALoneInterruptReturn) {
 
 TEST(Keyboard, GivesOneKeyAReadAndHoldsFifteen) {
     EXPECT_EQ(pc::Inkey(), "");
-    pc::detail::HostKey(std::string("\0H", 2));
-    pc::detail::HostKey("a");
+    EXPECT_TRUE(pc::StuffKey(std::string("\0H", 2)));
+    EXPECT_TRUE(pc::StuffKey("a"));
     EXPECT_EQ(pc::Inkey(), std::string("\0H", 2));
     EXPECT_EQ(pc::Inkey(), "a");
     EXPECT_EQ(pc::Inkey(), "");
-    for (int i = 0; i < 20; ++i) pc::detail::HostKey(std::string(1, static_cast<char>('A' + i)));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(pc::StuffKey(std::string(1, static_cast<char>('A' + i))), i < 15);
+    }
     std::string got;
     for (std::string k; !(k = pc::Inkey()).empty();) got += k;
     EXPECT_EQ(got, "ABCDEFGHIJKLMNO") << "a full buffer drops further keys";
@@ -123,7 +130,7 @@ TEST(Keyboard, GivesOneKeyAReadAndHoldsFifteen) {
 
 TEST(Clock, CountsTicksFromTheGivenStartAndWrapsAtMidnight) {
     setenv("NELVO_CLOCK", "2026-06-30 23:59:58", 1);
-    pc::detail::ClockInit();
+    test::StartPlatform();
     EXPECT_EQ(pc::Day(), 30);
     EXPECT_EQ(pc::Month(), 6);
     float start = pc::Timer();
@@ -190,11 +197,18 @@ void CloseRoutine() {
     std::exit(42);
 }
 
+// Polls the keyboard until the script has closed the window.
+[[noreturn]] void CloseTheWindow(const test::TempDir& dir, void (*routine)()) {
+    PlayScript(dir, "close\n");
+    pc::OnWindowClose(routine);
+    for (;;) pc::Inkey();
+}
+
 TEST(Window, ClosingRunsTheRoutineTheProgramNamed) {
-    pc::OnWindowClose(CloseRoutine);
-    EXPECT_EXIT(pc::detail::HostCloseRequest(), testing::ExitedWithCode(42), "");
-    pc::OnWindowClose(nullptr);
-    EXPECT_EXIT(pc::detail::HostCloseRequest(), testing::ExitedWithCode(1), "");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::TempDir dir;
+    EXPECT_EXIT(CloseTheWindow(dir, CloseRoutine), testing::ExitedWithCode(42), "");
+    EXPECT_EXIT(CloseTheWindow(dir, nullptr), testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

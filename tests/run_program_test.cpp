@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
 #include "nelvolib.h"
 #include "platform.h"
 #include "support.h"
@@ -59,10 +58,9 @@ class RunProgramTest : public ::testing::Test {
         }
         setenv("NELVO_DRIVE_C", drive_.c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
-        pc::detail::InitFiles();
+        test::StartPlatform();
     }
     void TearDown() override {
-        pc::detail::CloseAllFiles();
         unsetenv("NELVO_DRIVE_C");
         unsetenv("NELVO110");
         if (own_) unsetenv(kDriveVariable);

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "machine.h"
 #include "nelvolib.h"
 #include "platform.h"
 #include "support.h"
@@ -16,7 +15,7 @@ class ScreenSave : public testing::Test {
         test::MakeDirs(drive_ / "NELVO/DATA/TEMP");
         setenv("NELVO_DRIVE_C", drive_.path().c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
-        pc::detail::InitFiles();
+        test::StartPlatform();
         pc::GraphicsMode();
     }
     std::string Temp(const std::string& name) const { return drive_ / ("NELVO/DATA/TEMP/" + name); }

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
 #include "nelvolib.h"
 #include "platform.h"
 #include "support.h"
@@ -35,10 +34,9 @@ class SettingsTest : public ::testing::Test {
             test::MakeDirs(nelvo_ + "/DATA/" + sub);
         setenv("NELVO_DRIVE_C", dir_.path().c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
-        pc::detail::InitFiles();
+        test::StartPlatform();
     }
     void TearDown() override {
-        pc::detail::CloseAllFiles();
         unsetenv("NELVO_DRIVE_C");
         unsetenv("NELVO110");
     }

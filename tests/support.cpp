@@ -199,15 +199,26 @@ bool StartMachine(const std::map<std::string, std::string>& env) {
         if (entry.rfind("NELVO", 0) == 0) inherited.push_back(entry.substr(0, entry.find('=')));
     }
     for (const std::string& name : inherited) unsetenv(name.c_str());
-    setenv("NELVO_VIDEO", "headless", 1);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    char name[] = "nelvo110";
-    char* argv[] = {name, nullptr};
-    pc::Start(1, argv);
+    StartPlatform();
     bool fonts = LoadFonts() == kTrue;
     LoadTheme();
     pc::GraphicsMode();
     return fonts;
+}
+
+void StartPlatform() {
+    setenv("NELVO_VIDEO", "headless", 0);
+    char name[] = "nelvo110";
+    char* argv[] = {name, nullptr};
+    pc::Start(1, argv);
+}
+
+bool PointerShown() {
+    pc::MouseRegs regs;
+    regs.ax = 0x2A;
+    pc::MouseInterrupt(regs);
+    return regs.ax == 0;
 }
 
 void LayOutData(const std::string& drive, std::initializer_list<const char*> shipped) {

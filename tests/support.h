@@ -80,8 +80,15 @@ void DistinctRoles();
 // every NELVO_* variable of the test's environment is replaced by env
 // (NELVO_VIDEO is headless unless env says otherwise), then the fonts, the
 // theme and the graphics screen. False when the fonts could not be loaded.
-// The platform starts once a process.
 bool StartMachine(const std::map<std::string, std::string>& env);
+
+// Starts the platform afresh in the test's own process with the environment
+// as the test left it (headless unless NELVO_VIDEO says otherwise): the
+// drives, the clock and the input script are read again.
+void StartPlatform();
+
+// Whether the mouse driver shows the pointer (its show and hide counter at 0).
+bool PointerShown();
 
 // Lays out C:\NELVO\DATA on the drive folder, with its folders TEMP,
 // CONFIG, THEMES, FONTS and IMAGES, and copies the named folders of the

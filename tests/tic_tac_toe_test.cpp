@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "backend.h"
 #include "platform.h"
 #include "support.h"
 #include "tictac.h"
@@ -49,14 +48,20 @@ std::string CellName(int row, int column) {
 }
 
 // The virtual clock from a fixed time of day, so that every run draws the
-// same random numbers and no thinking pause meets midnight.
+// same random numbers and no thinking pause meets midnight. A script that
+// waits a day keeps the headless machine from ending through the long runs
+// of polls in which nothing on the screen changes.
 class Rules : public testing::Test {
    protected:
     void SetUp() override {
         setenv("NELVO_CLOCK", "2024-05-01 10:00:00", 1);
-        pc::detail::ClockInit();
+        test::WriteFile(dir_ / "wait.txt", "wait 86400\n");
+        setenv("NELVO_SCRIPT", (dir_ / "wait.txt").c_str(), 1);
+        test::StartPlatform();
+        unsetenv("NELVO_SCRIPT");
         OpenGame();
     }
+    test::TempDir dir_;
 };
 
 TEST_F(Rules, TheFirstGameIsXsAndTheNextTheComputersWithoutInput) {

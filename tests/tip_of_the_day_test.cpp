@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
 #include "desktop.h"
-#include "machine.h"
 #include "platform.h"
 #include "support.h"
 
@@ -30,10 +29,9 @@ class ReadDailyTipTest : public ::testing::Test {
         test::MakeDirs(dir_ / "NELVO/DATA");
         setenv("NELVO_DRIVE_C", dir_.path().c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
-        pc::detail::InitFiles();
+        test::StartPlatform();
     }
     void TearDown() override {
-        pc::detail::CloseAllFiles();
         unsetenv("NELVO_DRIVE_C");
         unsetenv("NELVO110");
     }
@@ -43,7 +41,10 @@ class ReadDailyTipTest : public ::testing::Test {
     std::map<std::string, int> Picks(int count) {
         std::map<std::string, int> picks;
         for (int i = 0; i < count; ++i) {
-            pc::detail::ClockStartAt(1780308000.0 + i);  // 2026-06-01 10:00:00 on
+            char clock[32];
+            std::snprintf(clock, sizeof clock, "2026-06-01 10:%02d:%02d", i / 60, i % 60);
+            setenv("NELVO_CLOCK", clock, 1);
+            test::StartPlatform();
             ++picks[ReadDailyTip()];
         }
         return picks;

@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "backend.h"
-#include "machine.h"
 #include "nelvolib.h"
 #include "platform.h"
 #include "support.h"
@@ -117,7 +115,7 @@ class Widgets : public testing::Test {
         test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
         setenv("NELVO_DRIVE_C", drive_.path().c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
-        pc::detail::InitFiles();
+        test::StartPlatform();
         ASSERT_EQ(LoadFonts(), kTrue);
         test::DistinctRoles();
         pc::GraphicsMode();
@@ -128,7 +126,7 @@ class Widgets : public testing::Test {
         pc::MouseInterrupt(show);
     }
     void TearDown() override {
-        EXPECT_TRUE(pc::detail::Pointer().visible) << "hides and shows do not pair up";
+        EXPECT_TRUE(test::PointerShown()) << "hides and shows do not pair up";
     }
 
     std::string Images() const { return drive_ / "NELVO/DATA/IMAGES"; }

@@ -6,7 +6,7 @@
 //
 // DIR defaults to /usr/share/fonts/X11/misc and REPO is the source tree's root.
 // It writes
-//   REPO/platform/text_font.inc   the 8x16 character cells of the text screen
+//   REPO/platform/private/text_font.inc   the 8x16 character cells of the text screen
 //   REPO/data/DATA/FONTS/*.FNT    the three fonts of the graphics screen
 // and with --preview a PNG sheet of everything it made, for a person to look at.
 #include <zlib.h>
@@ -430,7 +430,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::vector<uint8_t>> textCells;
-    if (!MakeTextFont(pcfDir, repo + "/platform/text_font.inc", textCells)) return 1;
+    if (!MakeTextFont(pcfDir, repo + "/platform/private/text_font.inc", textCells)) return 1;
 
     std::vector<Glyph> fonts[3];
     for (int f = 0; f < 3; ++f) {

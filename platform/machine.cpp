@@ -1,0 +1,27 @@
+#include "machine.h"
+
+#include "hub.h"
+
+namespace pc::detail {
+
+namespace {
+
+// At namespace scope, so that the signal handler finds it made.
+Machine g_machine;
+
+}  // namespace
+
+Machine& TheMachine() {
+    return g_machine;
+}
+
+void ResetMachine() {
+    CloseAllFiles();
+    ProcessState& process = g_machine.process;
+    if (process.textLog) std::fclose(process.textLog);
+    process.textLog = nullptr;
+    DropGuest();
+    g_machine = Machine();
+}
+
+}  // namespace pc::detail
