@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <string>
 
-#include "machine.h"
 #include "platform.h"
 
 namespace fuzz {
@@ -26,7 +25,9 @@ inline const std::string& InstallRoot() {
         setenv("NELVO_DRIVE_C", dir.c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
         setenv("NELVO_VIDEO", "headless", 1);
-        pc::detail::InitFiles();
+        char name[] = "fuzz";
+        char* argv[] = {name, nullptr};
+        pc::Start(1, argv);
         return dir;
     }();
     return root;

@@ -20,10 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
 #include "desktop.h"
 #include "fuzz_install.h"
-#include "machine.h"
 #include "platform.h"
 
 namespace {
@@ -47,7 +45,9 @@ const std::string& Root() {
         setenv("NELVO_DRIVE_C", dir.c_str(), 1);
         setenv("NELVO110", "C:\\NELVO", 1);
         setenv("NELVO_VIDEO", "headless", 1);
-        pc::detail::InitFiles();
+        char name[] = "fuzz";
+        char* argv[] = {name, nullptr};
+        pc::Start(1, argv);
         static std::string removeAtExit = dir;  // outlives the handler below
         std::atexit([] { std::filesystem::remove_all(removeAtExit); });
         return dir;
@@ -78,7 +78,7 @@ std::string Contents(const std::string& relative) {
 // and the reset's message).
 template <typename Routine>
 void Answered(Routine routine) {
-    for (int i = 0; i < 3; ++i) pc::detail::HostKey("\r");
+    for (int i = 0; i < 3; ++i) pc::StuffKey("\r");
     routine();
     while (!pc::Inkey().empty()) {
     }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
 #include "fuzz_install.h"
 #include "textview.h"
 
@@ -74,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const size_t before = TextLines.size();
     const bool wasShown = before >= 3;
-    pc::detail::HostKey("\r");
+    pc::StuffKey("\r");
     const Flag loaded = LoadTextFile("C:\\NELVO\\FUZZ.TXT");
     while (!pc::Inkey().empty()) {
     }
