@@ -70,13 +70,13 @@ void DesktopSettings(bool present) {
 // n links: the defaults over and over, on a grid of the desktop.
 void MakeLinks(int n) {
     LoadLinks();
-    const std::vector<LinkType> defaults = Links;
-    Links.clear();
+    const std::vector<LinkType> defaults = Desktop().Links;
+    Desktop().Links.clear();
     for (int i = 0; i < n; ++i) {
         LinkType link = defaults[static_cast<size_t>(i) % defaults.size()];
         link.X = static_cast<int16_t>(15 + (i % 12) * 52);
         link.Y = static_cast<int16_t>(45 + (i / 12) % 10 * 43);
-        Links.push_back(link);
+        Desktop().Links.push_back(link);
     }
 }
 

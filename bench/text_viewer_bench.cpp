@@ -88,12 +88,13 @@ void BM_LoadTextFile32765Lines(benchmark::State& state) {
         state.SkipWithError("the shipped fonts were not found");
         return;
     }
+    TextViewerState viewer;
     for (auto _ : state) {
-        if (LoadTextFile("C:\\BIG.TXT") != kTrue) {
+        if (LoadTextFile(viewer, "C:\\BIG.TXT") != kTrue) {
             state.SkipWithError("the file did not load");
             return;
         }
-        benchmark::DoNotOptimize(TextLines.data());
+        benchmark::DoNotOptimize(viewer.TextLines.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFileLines) * 64);
 }
@@ -101,13 +102,14 @@ BENCHMARK(BM_LoadTextFile32765Lines)->Unit(benchmark::kMillisecond);
 
 // A whole page, for comparison: Page up, Page down, Home and End draw it.
 void BM_DrawTextPage(benchmark::State& state) {
-    if (!SetUp() || LoadTextFile("C:\\BIG.TXT") != kTrue) {
+    TextViewerState viewer;
+    if (!SetUp() || LoadTextFile(viewer, "C:\\BIG.TXT") != kTrue) {
         state.SkipWithError("the fonts or the file were not found");
         return;
     }
     int first = 1;
     for (auto _ : state) {
-        DrawTextPage(first);
+        DrawTextPage(viewer, first);
         first = first % 30000 + 27;
     }
 }
@@ -121,7 +123,10 @@ void BM_ScrollDownOneLine(benchmark::State& state) {
         state.SkipWithError("the shipped fonts were not found");
         return;
     }
-    for (auto _ : state) TextViewer("C:\\BIG.TXT");
+    for (auto _ : state) {
+        TextViewerState viewer;
+        TextViewer(viewer, "C:\\BIG.TXT");
+    }
     state.counters["per_line"] =
         benchmark::Counter(kLineMoves, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -6,9 +6,6 @@
 #include "config.h"
 #include "platform.h"
 
-bool DesktopChanged = false;
-std::vector<std::string> ThemeList = {""};
-
 namespace {
 
 // One of the three choices: a transparent icon button with a heading and two
@@ -37,7 +34,8 @@ constexpr int16_t kTextX = 189;
 
 // The next key, letters in small letters; "" when none is waiting.
 // Runs a sub-window over this one and wipes it away afterwards.
-void OpenOver(void (*subWindow)()) {
+template <typename SubWindow>
+void OpenOver(SubWindow subWindow) {
     SaveScreen("CONF");
     subWindow();
     RestoreScreen("CONF");
@@ -45,7 +43,7 @@ void OpenOver(void (*subWindow)()) {
 
 }  // namespace
 
-Flag ConfigProgram() {
+Flag ConfigProgram(ConfigState& config) {
     WindowType window;
     SetArea(window, 115, 118, 410, 245);
     window.Caption.Store("Configuration");
@@ -90,19 +88,19 @@ Flag ConfigProgram() {
         if (ButtonClicked(close) == kTrue) key = "c";
 
         if (key == kEsc || key == "c") break;
-        if (key == "t") OpenOver(ThemeSelector);
+        if (key == "t") OpenOver([&config] { ThemeSelector(config); });
         if (key == "f") OpenOver(FileAssociationEditor);
-        if (key == "o") OpenOver(OtherSettings);
+        if (key == "o") OpenOver([&config] { OtherSettings(config); });
     }
 
-    ThemeList.assign(1, "");
-    if (!DesktopChanged) {
+    config.ThemeList.assign(1, "");
+    if (!config.DesktopChanged) {
         RestoreScreen("DESKTOP");
         return kFalse;
     }
     // The desktop is drawn afresh in the theme the settings name; the caller
     // puts the links on it.
-    LoadThemeFile(ReadSetting(kNelvoCfg, "ThemeFile", "Default"));
+    LoadThemeFile(config, ReadSetting(kNelvoCfg, "ThemeFile", "Default"));
     MouseHide();
     pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
     MouseShow();

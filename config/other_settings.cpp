@@ -109,7 +109,7 @@ static void Save(const CheckBoxType (&boxes)[kSettings]) {
            4);
 }
 
-void OtherSettings() {
+void OtherSettings(ConfigState& config) {
     CheckBoxType boxes[kSettings];
     for (int i = 0; i < kSettings; ++i) {
         const Setting& s = kTable[i];
@@ -177,7 +177,7 @@ void OtherSettings() {
         if (descriptions.Checked == kTrue) {
             const Flag wasTargeted = targets.Checked;
             CheckBoxClick(targets);
-            if (targets.Checked != wasTargeted) DesktopChanged = true;
+            if (targets.Checked != wasTargeted) config.DesktopChanged = true;
         }
 
         for (int i : kClickOrder) CheckBoxClick(boxes[i]);
@@ -191,7 +191,7 @@ void OtherSettings() {
 
         if (key == kTable[kDescriptions].key) {
             Toggle(descriptions);
-            DesktopChanged = true;
+            config.DesktopChanged = true;
             if (descriptions.Checked == kTrue) {
                 TargetsEnabled(targets);
             } else {
@@ -200,7 +200,7 @@ void OtherSettings() {
         } else if (key == kTable[kTargets].key) {
             if (descriptions.Checked == kTrue) {
                 Toggle(targets);
-                DesktopChanged = true;
+                config.DesktopChanged = true;
             }
         } else {
             for (int i = kLinkMenu; i < kSettings; ++i) {

@@ -9,10 +9,6 @@
 #include "config.h"
 #include "platform.h"
 
-int ThemeIndex = 0;
-std::string LoadedThemeName;
-std::string LoadedThemeAuthor;
-
 namespace {
 
 // The next key, letters in small letters; "" when none is waiting.
@@ -44,8 +40,8 @@ struct Preview {
 
     // Draws the theme at ThemeIndex with its name and author, then puts the
     // theme in force back into the colour roles.
-    void Show() {
-        LoadThemeFile(ThemeList[static_cast<size_t>(ThemeIndex)]);
+    void Show(ConfigState& config) {
+        LoadThemeFile(config, config.ThemeList[static_cast<size_t>(config.ThemeIndex)]);
         MouseHide();
         pc::FillBox(172, 132, 468, 368, Theme.ClrDesktop);
         MouseShow();
@@ -67,43 +63,43 @@ struct Preview {
         pc::FillBox(268, 95, 470, 125, background);
         MouseShow();
         const int16_t text = static_cast<int16_t>(pc::Point(178, 100));
-        DrawText(LoadedThemeName, 273, 98, text, 2);
-        DrawText(LoadedThemeAuthor, 273, 113, text, 2);
+        DrawText(config.LoadedThemeName, 273, 98, text, 2);
+        DrawText(config.LoadedThemeAuthor, 273, 113, text, 2);
 
-        LoadThemeFile(Theme.ActiveTheme);
+        LoadThemeFile(config, Theme.ActiveTheme);
     }
 };
 
 // Fills ThemeList from the theme directory and points ThemeIndex at the
 // theme ThemeFile names (the first one when none matches).
-void FindThemes() {
-    ThemeList.clear();
-    ThemeIndex = 0;
+void FindThemes(ConfigState& config) {
+    config.ThemeList.clear();
+    config.ThemeIndex = 0;
     for (std::string name = pc::Dir(BasePath() + "DATA\\THEMES\\*.THM"); !name.empty();
          name = pc::DirNext()) {
-        ThemeList.push_back(name.substr(0, name.size() >= 4 ? name.size() - 4 : 0));
+        config.ThemeList.push_back(name.substr(0, name.size() >= 4 ? name.size() - 4 : 0));
         const std::string setting = ReadSetting(kNelvoCfg, "ThemeFile", "DEFAULT");
-        if (pc::UpperAscii(ThemeList.back()) == pc::UpperAscii(setting)) {
-            ThemeIndex = static_cast<int>(ThemeList.size()) - 1;
+        if (pc::UpperAscii(config.ThemeList.back()) == pc::UpperAscii(setting)) {
+            config.ThemeIndex = static_cast<int>(config.ThemeList.size()) - 1;
         }
     }
 }
 
 }  // namespace
 
-void LoadThemeFile(std::string name) {
+void LoadThemeFile(ConfigState& config, std::string name) {
     const std::string upper = pc::UpperAscii(name);
     if (upper.size() < 4 || upper.compare(upper.size() - 4, 4, ".THM") != 0) name += ".THM";
     const std::string file = "DATA\\THEMES\\" + name;
 
-    LoadedThemeName = ReadSetting(file, "ThemeName", "Untitled theme");
-    LoadedThemeAuthor = ReadSetting(file, "ThemeAuthor", "Unknown author");
+    config.LoadedThemeName = ReadSetting(file, "ThemeName", "Untitled theme");
+    config.LoadedThemeAuthor = ReadSetting(file, "ThemeAuthor", "Unknown author");
     // Unlike the start-up theme, a theme file without ClrTitlebar gives a
     // blue title bar here.
     ReadThemeColours(file, 1);
 }
 
-void ThemeSelector() {
+void ThemeSelector(ConfigState& config) {
     WindowType window;
     SetArea(window, 158, 66, 324, 347);
     window.Caption.Store("Theme selector");
@@ -127,8 +123,8 @@ void ThemeSelector() {
     DrawText("Theme author:", 170, 113, Theme.ClrWindowText, 1);
     MouseShow();
 
-    FindThemes();
-    if (ThemeList.empty()) {
+    FindThemes(config);
+    if (config.ThemeList.empty()) {
         MsgBox("No theme files found.",
                "Nelvo could not find any theme files. Make sure that the\r"
                "themes are in DATA\\THEMES, and try again.",
@@ -136,14 +132,14 @@ void ThemeSelector() {
         return;
     }
 
-    const int count = static_cast<int>(ThemeList.size());
-    preview.Show();
+    const int count = static_cast<int>(config.ThemeList.size());
+    preview.Show(config);
     for (;;) {
         const std::string key = ReadKey();
         if (ButtonClicked(select) == kTrue || key == "s" || key == kEnter) {
-            const std::string& chosen = ThemeList[static_cast<size_t>(ThemeIndex)];
+            const std::string& chosen = config.ThemeList[static_cast<size_t>(config.ThemeIndex)];
             if (WriteSetting(kNelvoCfg, "ThemeFile", chosen) == kTrue) {
-                DesktopChanged = true;
+                config.DesktopChanged = true;
                 Theme.ActiveTheme = chosen;
                 return;
             }
@@ -156,11 +152,11 @@ void ThemeSelector() {
         } else if (ButtonClicked(cancel) == kTrue || key == "c" || key == kEsc) {
             return;
         } else if (ButtonClicked(next) == kTrue || key == kRight) {
-            ThemeIndex = ThemeIndex + 1 >= count ? 0 : ThemeIndex + 1;
-            preview.Show();
+            config.ThemeIndex = config.ThemeIndex + 1 >= count ? 0 : config.ThemeIndex + 1;
+            preview.Show(config);
         } else if (ButtonClicked(previous) == kTrue || key == kLeft) {
-            ThemeIndex = ThemeIndex - 1 < 0 ? count - 1 : ThemeIndex - 1;
-            preview.Show();
+            config.ThemeIndex = config.ThemeIndex - 1 < 0 ? count - 1 : config.ThemeIndex - 1;
+            preview.Show(config);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "nelvolib.h"
 
 // The executable's entry: tells a boot (/BOOT) from a re-entry. Never returns.
@@ -31,8 +32,22 @@ struct LinkType {
 #pragma pack(pop)
 static_assert(sizeof(LinkType) == 189, "a link record is 189 bytes");
 
-// The links, in position order after every save.
-extern std::vector<LinkType> Links;
+// The desktop's state for one run of the shell.
+struct DesktopState {
+    // The links, in position order after every save.
+    std::vector<LinkType> Links;
+    // The link chosen with Tab or Shift+Tab, or -1.
+    int SelectedLink = -1;
+    // The icon drawn in the highlight's frame, redrawn when it goes.
+    IconType SelectedIcon;
+    // Whether the last save of the links failed to reach the disk.
+    bool LastSaveFailed = false;
+    // What the configuration program keeps from one opening to the next.
+    ConfigState Config;
+};
+
+// The desktop of this run.
+DesktopState& Desktop();
 
 bool IsBuiltIn(const LinkType& link);    // Path begins with byte 13
 bool IsEmptySlot(const LinkType& link);  // Caption reads as empty
@@ -54,9 +69,6 @@ void DrawLinks();
 void HighlightOn(int index);
 void HighlightOff(int index);
 void MoveLink(int index);
-
-// The link chosen with Tab or Shift+Tab, or -1.
-extern int SelectedLink;
 
 // ---------------------------------------------------------------------------
 // Dialogs and actions of the desktop

@@ -5,11 +5,12 @@
 #include "desktop.h"
 #include "platform.h"
 
-int SelectedLink = -1;
-
 namespace {
 
-ButtonType g_addLink, g_execute, g_about, g_exit;
+// The menu bar's buttons, from left to right.
+struct MenuBar {
+    ButtonType addLink, execute, about, exit;
+};
 
 void DefineMenuButton(ButtonType& button, int16_t x, const char* caption, int16_t hotKey) {
     SetArea(button, x, 2, 92, 22);
@@ -17,7 +18,7 @@ void DefineMenuButton(ButtonType& button, int16_t x, const char* caption, int16_
     button.HotKey = hotKey;
 }
 
-void ShowMenuBar() {
+void ShowMenuBar(MenuBar& menu) {
     MouseHide();
     if (AnimationsOn()) {
         for (int y = 0, step = 1; y <= 26; y += 2, ++step) {
@@ -32,7 +33,7 @@ void ShowMenuBar() {
         pc::Line(0, 28, 639, 28, 0);
     }
     MouseShow();
-    for (ButtonType* button : {&g_addLink, &g_execute, &g_about, &g_exit})
+    for (ButtonType* button : {&menu.addLink, &menu.execute, &menu.about, &menu.exit})
         DrawButton(*button, kFalse);
 }
 
@@ -57,18 +58,18 @@ void HideMenuBar() {
 
 // The last link whose icon square holds the point, or -1.
 int LinkAt(int x, int y) {
-    if (Links.empty() || IsEmptySlot(Links[0])) return -1;
-    for (int i = static_cast<int>(Links.size()) - 1; i >= 0; --i) {
-        const LinkType& link = Links[i];
+    if (Desktop().Links.empty() || IsEmptySlot(Desktop().Links[0])) return -1;
+    for (int i = static_cast<int>(Desktop().Links.size()) - 1; i >= 0; --i) {
+        const LinkType& link = Desktop().Links[i];
         if (x >= link.X && x <= link.X + 31 && y >= link.Y && y <= link.Y + 31) return i;
     }
     return -1;
 }
 
 void ClearSelection() {
-    if (SelectedLink == -1) return;
-    HighlightOff(SelectedLink);
-    SelectedLink = -1;
+    if (Desktop().SelectedLink == -1) return;
+    HighlightOff(Desktop().SelectedLink);
+    Desktop().SelectedLink = -1;
 }
 
 void LinkClick(int hit, int16_t buttons, int16_t x, int16_t y) {
@@ -83,7 +84,7 @@ void LinkClick(int hit, int16_t buttons, int16_t x, int16_t y) {
     }
 }
 
-void AddLink() {
+void AddLink(MenuBar& menu) {
     LinkType link;
     link.Caption.Store("Unnamed link");
     link.Command.Store("");
@@ -93,56 +94,59 @@ void AddLink() {
     link.PauseAfter = 0;
     link.X = 25;
     link.Y = 53;
-    Links.push_back(link);
+    Desktop().Links.push_back(link);
     HideMenuBar();
     SaveScreen("DESKTOP");
     Flag saved = kFalse;
-    EditLink(static_cast<int>(Links.size()) - 1, saved, kTrue);
+    EditLink(static_cast<int>(Desktop().Links.size()) - 1, saved, kTrue);
     if (saved == kTrue) {
-        SelectedLink = -1;
+        Desktop().SelectedLink = -1;
         ReloadLinks();
         MouseHide();
         pc::FillBox(0, 29, 639, 479, Theme.ClrDesktop);
         DrawLinks();
         MouseShow();
     } else {
-        Links.pop_back();
+        Desktop().Links.pop_back();
         RestoreScreen("DESKTOP");
     }
-    ShowMenuBar();
+    ShowMenuBar(menu);
 }
 
 void SelectNext(int step) {
-    if (Links.empty()) return;
-    if (SelectedLink != -1) HighlightOff(SelectedLink);
-    int count = static_cast<int>(Links.size());
+    if (Desktop().Links.empty()) return;
+    if (Desktop().SelectedLink != -1) HighlightOff(Desktop().SelectedLink);
+    int count = static_cast<int>(Desktop().Links.size());
     if (step > 0) {
-        SelectedLink = SelectedLink + 1 >= count ? 0 : SelectedLink + 1;
+        Desktop().SelectedLink =
+            Desktop().SelectedLink + 1 >= count ? 0 : Desktop().SelectedLink + 1;
     } else {
-        SelectedLink = SelectedLink - 1 < 0 ? count - 1 : SelectedLink - 1;
+        Desktop().SelectedLink =
+            Desktop().SelectedLink - 1 < 0 ? count - 1 : Desktop().SelectedLink - 1;
     }
     static const char kNoIcon[8] = {};
-    if (std::equal(kNoIcon, kNoIcon + 8, Links[SelectedLink].IconName.bytes)) {
-        SelectedLink = -1;
+    if (std::equal(kNoIcon, kNoIcon + 8, Desktop().Links[Desktop().SelectedLink].IconName.bytes)) {
+        Desktop().SelectedLink = -1;
     } else {
-        HighlightOn(SelectedLink);
+        HighlightOn(Desktop().SelectedLink);
     }
 }
 
 }  // namespace
 
 void DesktopMain() {
-    DefineMenuButton(g_addLink, 3, "Add link", 5);
-    DefineMenuButton(g_execute, 102, "Execute", 2);
-    DefineMenuButton(g_about, 446, "About...", 1);
-    DefineMenuButton(g_exit, 545, "Exit", 1);
+    MenuBar menu;
+    DefineMenuButton(menu.addLink, 3, "Add link", 5);
+    DefineMenuButton(menu.execute, 102, "Execute", 2);
+    DefineMenuButton(menu.about, 446, "About...", 1);
+    DefineMenuButton(menu.exit, 545, "Exit", 1);
 
     MouseHide();
     pc::FillBox(0, 2, 639, 479, Theme.ClrDesktop);
     LoadLinks();
     DrawLinks();
     MouseShow();
-    SelectedLink = -1;
+    Desktop().SelectedLink = -1;
 
     while (MouseButtons() != 0) {
     }
@@ -150,17 +154,17 @@ void DesktopMain() {
     }
 
     TipOfTheDay();
-    ShowMenuBar();
+    ShowMenuBar(menu);
     // Balances the hide that follows the tip of the day.
     MouseShow();
 
     for (;;) {
         TellUnreadableFiles();
         std::string key = pc::LowerAscii(pc::Inkey());
-        if (ButtonClicked(g_addLink)) key = "l";
-        if (ButtonClicked(g_execute)) key = "x";
-        if (ButtonClicked(g_about)) key = "a";
-        if (ButtonClicked(g_exit)) key = "e";
+        if (ButtonClicked(menu.addLink)) key = "l";
+        if (ButtonClicked(menu.execute)) key = "x";
+        if (ButtonClicked(menu.about)) key = "a";
+        if (ButtonClicked(menu.exit)) key = "e";
 
         if (MouseY() > 32 && MouseButtons() != 0) {
             int16_t buttons = MouseButtons();
@@ -169,44 +173,44 @@ void DesktopMain() {
             int hit = LinkAt(x, y);
             if (hit != -1) {
                 LinkClick(hit, buttons, x, y);
-                ShowMenuBar();
+                ShowMenuBar(menu);
                 continue;
             }
         }
         if (key.empty()) continue;
 
         if (key == "l") {
-            AddLink();
+            AddLink(menu);
         } else if (key == "x") {
             HideMenuBar();
             ExecuteDialog();
-            ShowMenuBar();
+            ShowMenuBar(menu);
         } else if (key == "a") {
             HideMenuBar();
             SaveScreen("DESKTOP");
             AboutBox();
             RestoreScreen("DESKTOP");
-            ShowMenuBar();
+            ShowMenuBar(menu);
         } else if (key == "e" || key == kEsc) {
             HideMenuBar();
             ExitRequest();
-            ShowMenuBar();
+            ShowMenuBar(menu);
         } else if (key == kTab) {
             SelectNext(1);
         } else if (key == kShiftTab) {
             SelectNext(-1);
-        } else if ((key == kEnter || key == " ") && SelectedLink != -1) {
-            int selected = SelectedLink;
+        } else if ((key == kEnter || key == " ") && Desktop().SelectedLink != -1) {
+            int selected = Desktop().SelectedLink;
             HighlightOff(selected);
             if (key == kEnter) {
-                const LinkType& link = Links[selected];
+                const LinkType& link = Desktop().Links[selected];
                 int16_t x = static_cast<int16_t>(link.X + 15);
                 int16_t y = static_cast<int16_t>(link.Y + 15);
                 HideMenuBar();
                 LinkMenu(selected, x, y);
-                ShowMenuBar();
+                ShowMenuBar(menu);
             }
-            SelectedLink = -1;
+            Desktop().SelectedLink = -1;
         }
     }
 }

@@ -11,7 +11,6 @@ namespace {
 
 // The selected link's icon as the highlight drew it, to draw it again when
 // the highlight goes.
-IconType g_selectedIcon;
 
 bool SettingOn(const char* key) {
     return SettingRoundsToOne(kDesktopCfg, key, "1");
@@ -47,26 +46,26 @@ void DrawOneLink(const LinkType& link) {
 }  // namespace
 
 void DrawLinks() {
-    if (Links.empty()) return;
-    static const char kNoCaption[sizeof Links[0].Caption.bytes] = {};
-    const LinkType& first = Links[0];
+    if (Desktop().Links.empty()) return;
+    static const char kNoCaption[sizeof Desktop().Links[0].Caption.bytes] = {};
+    const LinkType& first = Desktop().Links[0];
     if (first.IconName.Read().empty() ||
         std::memcmp(first.Caption.bytes, kNoCaption, sizeof kNoCaption) == 0) {
         return;
     }
     MouseHide();
-    for (const LinkType& link : Links) DrawOneLink(link);
+    for (const LinkType& link : Desktop().Links) DrawOneLink(link);
     MouseShow();
 }
 
 void HighlightOn(int index) {
-    if (index < 0 || index >= static_cast<int>(Links.size())) return;
-    const LinkType& link = Links[index];
+    if (index < 0 || index >= static_cast<int>(Desktop().Links.size())) return;
+    const LinkType& link = Desktop().Links[index];
     MouseHide();
-    g_selectedIcon.X = link.X;
-    g_selectedIcon.Y = link.Y;
-    std::memcpy(g_selectedIcon.ImageName.bytes, link.IconName.bytes,
-                sizeof g_selectedIcon.ImageName.bytes);
+    Desktop().SelectedIcon.X = link.X;
+    Desktop().SelectedIcon.Y = link.Y;
+    std::memcpy(Desktop().SelectedIcon.ImageName.bytes, link.IconName.bytes,
+                sizeof Desktop().SelectedIcon.ImageName.bytes);
     // Set field by field: SetArea would take an X or Y of -1 as "unchanged".
     ButtonType frame;
     frame.X = S(link.X - 3);
@@ -74,15 +73,15 @@ void HighlightOn(int index) {
     frame.Width = 38;
     frame.Height = 38;
     DrawButton(frame, kFalse);
-    DrawIcon(g_selectedIcon);
+    DrawIcon(Desktop().SelectedIcon);
     MouseShow();
 }
 
 void HighlightOff(int index) {
-    if (index < 0 || index >= static_cast<int>(Links.size())) return;
-    const int x = Links[index].X, y = Links[index].Y;
+    if (index < 0 || index >= static_cast<int>(Desktop().Links.size())) return;
+    const int x = Desktop().Links[index].X, y = Desktop().Links[index].Y;
     MouseHide();
     pc::FillBox(x - 3, y - 3, x + 35, y + 35, Theme.ClrDesktop);
-    DrawIcon(g_selectedIcon);
+    DrawIcon(Desktop().SelectedIcon);
     MouseShow();
 }

@@ -61,9 +61,9 @@ void Underline(int x1, int x2, int y) {
 
 void EditLink(int index, Flag& saved, Flag newLink) {
     saved = kFalse;
-    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    if (index < 0 || index >= static_cast<int>(Desktop().Links.size())) return;
     const bool adding = newLink == kTrue;
-    LinkType& link = Links[static_cast<size_t>(index)];
+    LinkType& link = Desktop().Links[static_cast<size_t>(index)];
 
     const std::vector<std::string> icons = IconList();
     const int iconCount = static_cast<int>(icons.size());

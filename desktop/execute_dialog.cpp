@@ -16,6 +16,7 @@ void ExecuteDialog() {
     SaveScreen("DESKTOP");
     const std::string document = RunProgram(answer, "", "", -1);
     if (!document.empty()) {
-        TextViewer(document);
+        TextViewerState viewer;
+        TextViewer(viewer, document);
     }
 }

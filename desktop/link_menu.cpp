@@ -156,7 +156,7 @@ void OpenRun(int index, const MenuType& menu) {
 void Customize(int index, const MenuType& menu) {
     CloseMenu(menu);
     WaitForNoButton();
-    if (IsBuiltIn(Links[static_cast<size_t>(index)])) {
+    if (IsBuiltIn(Desktop().Links[static_cast<size_t>(index)])) {
         MsgBox("This link cannot be customized",
                "This link points to a built-in program and\rcannot be customized.", 1);
         return;
@@ -182,8 +182,8 @@ void Move(int index, const MenuType& menu) {
     PutBackground(menu);
     // A range of a single point puts the pointer on the icon's centre; then
     // the range is opened up again.
-    const int16_t x = static_cast<int16_t>(Links[static_cast<size_t>(index)].X + 16);
-    const int16_t y = static_cast<int16_t>(Links[static_cast<size_t>(index)].Y + 16);
+    const int16_t x = static_cast<int16_t>(Desktop().Links[static_cast<size_t>(index)].X + 16);
+    const int16_t y = static_cast<int16_t>(Desktop().Links[static_cast<size_t>(index)].Y + 16);
     PointerRange(7, x, x);
     PointerRange(7, 0, 640);
     PointerRange(8, y, y);
@@ -194,7 +194,7 @@ void Move(int index, const MenuType& menu) {
 }
 
 void Remove(int index, const MenuType& menu) {
-    if (IsBuiltIn(Links[static_cast<size_t>(index)])) {
+    if (IsBuiltIn(Desktop().Links[static_cast<size_t>(index)])) {
         CloseMenu(menu);
         MsgBox("This link cannot be removed",
                "This link points to a built-in program and\rcannot be removed.", 1);
@@ -209,7 +209,7 @@ void Remove(int index, const MenuType& menu) {
     if (yes != kTrue) return;
     // A blank caption makes the link an empty slot: the save leaves it out
     // and the load drops it.
-    Links[static_cast<size_t>(index)].Caption.Store("");
+    Desktop().Links[static_cast<size_t>(index)].Caption.Store("");
     SaveLinks();
     ReloadLinks();
     RepaintDesktop(2);
@@ -219,7 +219,7 @@ void Remove(int index, const MenuType& menu) {
 }  // namespace
 
 void LinkMenu(int index, int16_t x, int16_t y) {
-    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    if (index < 0 || index >= static_cast<int>(Desktop().Links.size())) return;
     MenuType menu;
     OpenMenu(menu, x, y);
 

@@ -87,7 +87,7 @@ const char* const kFirstLine =
 // Builds, saves and announces the default set; the second line of the
 // message says why the old list was given up.
 void ResetWithReason(const std::string& reason) {
-    Links = DefaultLinks();
+    Desktop().Links = DefaultLinks();
     SaveLinks();
     MsgBox("Desktop links reset to default",
            JoinLines({kFirstLine, reason, "",
@@ -100,10 +100,7 @@ void ResetWithReason(const std::string& reason) {
 // What the link file holds, as far as loading is concerned.
 enum class Content { Links, Nothing, Damaged, Unreadable };
 
-// Whether the last save of the links reached the disk.
-bool g_lastSaveFailed = false;
-
-// Reads the file's records into Links; tells an empty list from a damaged
+// Reads the file's records into Desktop().Links; tells an empty list from a damaged
 // file, and both from one that is there but cannot be read.
 Content ReadLinkFile() {
     const int handle = pc::FileOpen(LinkFile(), pc::FileMode::Input);
@@ -137,7 +134,7 @@ Content ReadLinkFile() {
     pc::FileClose(handle);
     if (read < 0) return Content::Unreadable;  // an I/O error is no damage of the file
     if (read != wanted) return Content::Damaged;
-    Links = std::move(links);
+    Desktop().Links = std::move(links);
     return Content::Links;
 }
 
@@ -167,7 +164,7 @@ void LoadLinks() {
             ResetLinks();
             return;
         case Content::Unreadable:
-            Links = DefaultLinks();
+            Desktop().Links = DefaultLinks();
             TellUnreadable();
             return;
         case Content::Damaged:
@@ -180,7 +177,7 @@ void LoadLinks() {
         ResetWithReason("was damaged. It has been kept as DESKLINK.BAK.");
         return;
     }
-    Links = DefaultLinks();
+    Desktop().Links = DefaultLinks();
     MsgBox("Desktop links reset to default",
            JoinLines({kFirstLine, "was damaged, and it could not be kept as DESKLINK.BAK.", "",
                       "The default links are shown for now; the damaged file has been left as "
@@ -192,7 +189,7 @@ void LoadLinks() {
 Flag SaveLinks() {
     // What cannot be read is never written over: the user's links may be in it.
     if (SettingsFileUnreadable(LinkFile())) {
-        g_lastSaveFailed = true;
+        Desktop().LastSaveFailed = true;
         MsgBox("Could not save desktop links",
                JoinLines({"DESKLINK.DAT exists, but it could not be read, so Nelvo does not write "
                           "over it.",
@@ -200,18 +197,19 @@ Flag SaveLinks() {
                4);
         return kFalse;
     }
-    if (Links.size() > 1) {
-        std::stable_sort(Links.begin(), Links.end(), [](const LinkType& a, const LinkType& b) {
-            const int16_t ax = a.X, bx = b.X;
-            if (ax != bx) return ax < bx;
-            const int16_t ay = a.Y, by = b.Y;
-            return ay < by;
-        });
+    if (Desktop().Links.size() > 1) {
+        std::stable_sort(Desktop().Links.begin(), Desktop().Links.end(),
+                         [](const LinkType& a, const LinkType& b) {
+                             const int16_t ax = a.X, bx = b.X;
+                             if (ax != bx) return ax < bx;
+                             const int16_t ay = a.Y, by = b.Y;
+                             return ay < by;
+                         });
     }
 
     std::vector<uint8_t> bytes(2);
     long count = 0;
-    for (const LinkType& link : Links) {
+    for (const LinkType& link : Desktop().Links) {
         if (IsEmptySlot(link)) continue;
         const auto* record = reinterpret_cast<const uint8_t*>(&link);
         bytes.insert(bytes.end(), record, record + kRecordBytes);
@@ -232,7 +230,7 @@ Flag SaveLinks() {
         }
         written = written && pc::ReplaceFile(temp, LinkFile());
     }
-    g_lastSaveFailed = !written;
+    Desktop().LastSaveFailed = !written;
     if (written) return kTrue;
     pc::DeleteFile(temp);
     TellSaveFailed();
@@ -240,14 +238,16 @@ Flag SaveLinks() {
 }
 
 void ReloadLinks() {
-    if (!g_lastSaveFailed) {
+    if (!Desktop().LastSaveFailed) {
         LoadLinks();
         return;
     }
     // The file holds the old list: the one in memory, which the message
     // promised to keep, goes on without its empty slots.
-    Links.erase(std::remove_if(Links.begin(), Links.end(), IsEmptySlot), Links.end());
-    if (Links.empty()) Links.resize(1);
+    Desktop().Links.erase(
+        std::remove_if(Desktop().Links.begin(), Desktop().Links.end(), IsEmptySlot),
+        Desktop().Links.end());
+    if (Desktop().Links.empty()) Desktop().Links.resize(1);
 }
 
 void ResetLinks() {

@@ -39,11 +39,11 @@ void WaitForNoButton() {
 }  // namespace
 
 void MoveLink(int index) {
-    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    if (index < 0 || index >= static_cast<int>(Desktop().Links.size())) return;
     WaitForNoButton();
 
-    int cx = Links[index].X + 16;
-    int cy = Links[index].Y + 16;
+    int cx = Desktop().Links[index].X + 16;
+    int cy = Desktop().Links[index].Y + 16;
     pc::Block image, background;
     MouseHide();
     pc::GetBlock(cx - 16, cy - 16, cx + 15, cy + 15, image);
@@ -77,8 +77,8 @@ void MoveLink(int index) {
         placed = MouseButtons() != 0;
     }
 
-    Links[index].X = static_cast<int16_t>(cx - 16);
-    Links[index].Y = static_cast<int16_t>(cy - 16);
+    Desktop().Links[index].X = static_cast<int16_t>(cx - 16);
+    Desktop().Links[index].Y = static_cast<int16_t>(cy - 16);
     SaveLinks();
     WaitForNoButton();
 }

@@ -10,12 +10,12 @@
 #include "tictac.h"
 
 void OpenLink(int index) {
-    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    if (index < 0 || index >= static_cast<int>(Desktop().Links.size())) return;
     // Copies, taken before anything can change the list.
-    const std::string path = Links[index].Path.Read();
-    const std::string command = Links[index].Command.Read();
-    const std::string parameters = Links[index].Parameters.Read();
-    const Flag pause = Links[index].PauseAfter;
+    const std::string path = Desktop().Links[index].Path.Read();
+    const std::string command = Desktop().Links[index].Command.Read();
+    const std::string parameters = Desktop().Links[index].Parameters.Read();
+    const Flag pause = Desktop().Links[index].PauseAfter;
 
     // Built in: byte 13 and the module's name, in capitals.
     if (path == "\rTICTAC") {
@@ -25,11 +25,12 @@ void OpenLink(int index) {
     if (path == "\rCONFIG") {
         // After a change of theme or of how links are drawn, the screen has
         // been cleared in the colours now in force and the links go on it.
-        if (ConfigProgram() == kTrue) DrawLinks();
+        if (ConfigProgram(Desktop().Config) == kTrue) DrawLinks();
         return;
     }
     if (path == "\rTEXTVIEW") {
-        TextViewer("");
+        TextViewerState viewer;
+        TextViewer(viewer, "");
         return;
     }
     if (path == "\rCALC") {
@@ -38,5 +39,8 @@ void OpenLink(int index) {
     }
 
     const std::string document = RunProgram(command, parameters, path, pause);
-    if (!document.empty()) TextViewer(document);
+    if (!document.empty()) {
+        TextViewerState viewer;
+        TextViewer(viewer, document);
+    }
 }

@@ -151,6 +151,7 @@ class Config : public testing::Test {
     }
 
     test::TempDir drive_;
+    ConfigState config_;
     pc::Block desktop_;
     Roles startRoles_{};
     bool started_ = false;
@@ -225,10 +226,10 @@ TEST_P(LoadThemeFileCase, ReadsNameAuthorAndColours) {
     const ThemeFileCase& c = GetParam();
     WriteTheme("SAMPLE.THM", c.content);
     Start("");
-    LoadThemeFile("Sample");
+    LoadThemeFile(config_, "Sample");
     EXPECT_EQ(CurrentRoles(), c.roles);
-    EXPECT_EQ(LoadedThemeName, c.themeName);
-    EXPECT_EQ(LoadedThemeAuthor, c.author);
+    EXPECT_EQ(config_.LoadedThemeName, c.themeName);
+    EXPECT_EQ(config_.LoadedThemeAuthor, c.author);
 }
 
 INSTANTIATE_TEST_SUITE_P(Config, LoadThemeFileCase, testing::ValuesIn(kThemeFiles),
@@ -238,18 +239,18 @@ TEST_F(Config, LoadThemeFileTakesTheNameWithOrWithoutExtension) {
     Start("");
     for (const char* name : {"ocean", "OCEAN", "Ocean.thm", "OCEAN.THM", "ocean.Thm"}) {
         SCOPED_TRACE(name);
-        LoadThemeFile("Nowhere");
+        LoadThemeFile(config_, "Nowhere");
         ASSERT_EQ(CurrentRoles(), kDefaults);
-        LoadThemeFile(name);
+        LoadThemeFile(config_, name);
         EXPECT_EQ(CurrentRoles(), kOcean);
-        EXPECT_EQ(LoadedThemeName, "Ocean");
-        EXPECT_EQ(LoadedThemeAuthor, "The Nelvo developers");
+        EXPECT_EQ(config_.LoadedThemeName, "Ocean");
+        EXPECT_EQ(config_.LoadedThemeAuthor, "The Nelvo developers");
     }
     // A missing file gives every default.
-    LoadThemeFile("Nowhere.thm");
+    LoadThemeFile(config_, "Nowhere.thm");
     EXPECT_EQ(CurrentRoles(), kDefaults);
-    EXPECT_EQ(LoadedThemeName, "Untitled theme");
-    EXPECT_EQ(LoadedThemeAuthor, "Unknown author");
+    EXPECT_EQ(config_.LoadedThemeName, "Untitled theme");
+    EXPECT_EQ(config_.LoadedThemeAuthor, "Unknown author");
 }
 
 // ---------------------------------------------------------------------------
@@ -304,14 +305,14 @@ TEST_P(SelectorSelects, PreviewsStepsAndWritesTheChoice) {
     const SelectCase& c = GetParam();
     if (c.settings) WriteSettings(c.settings);
     Start(c.steps);
-    ThemeSelector();
+    ThemeSelector(config_);
     EXPECT_EQ(NamesShown(), c.shown);
     EXPECT_EQ(test::ReadFile(SettingsFile()), c.after);
-    EXPECT_TRUE(DesktopChanged);
+    EXPECT_TRUE(config_.DesktopChanged);
     const std::string written = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "");
     EXPECT_EQ(Theme.ActiveTheme, written);
-    EXPECT_EQ(ThemeList, kShipped);
-    EXPECT_EQ(ThemeList[static_cast<size_t>(ThemeIndex)], written);
+    EXPECT_EQ(config_.ThemeList, kShipped);
+    EXPECT_EQ(config_.ThemeList[static_cast<size_t>(config_.ThemeIndex)], written);
     // The colours in force stay those of the old theme until the
     // configuration window closes. A theme in force without a file comes
     // back from every preview as the theme file reader's defaults, with
@@ -345,14 +346,14 @@ TEST_P(SelectorCancels, WritesNothingAndKeepsTheTheme) {
     if (c.settings) WriteSettings(c.settings);
     Start(c.steps);
     const std::string before = Theme.ActiveTheme;
-    ThemeSelector();
+    ThemeSelector(config_);
     EXPECT_EQ(NamesShown().size(), 2u);
     if (c.settings) {
         EXPECT_EQ(test::ReadFile(SettingsFile()), c.settings);
     } else {
         EXPECT_FALSE(test::Exists(SettingsFile()));
     }
-    EXPECT_FALSE(DesktopChanged);
+    EXPECT_FALSE(config_.DesktopChanged);
     EXPECT_EQ(Theme.ActiveTheme, before);
     EXPECT_EQ(CurrentRoles(), startRoles_);
 }
@@ -365,10 +366,10 @@ TEST_F(Config, SelectorWithOneThemeShowsItAgainBothWays) {
     WriteTheme("LONELY.THM", "$ThemeName,\"Lonely\"\r\n$ClrDesktop,\"5\"\r\n");
     Start(std::string("move 630 470\nshot one.png\nkey Right\nshot two.png\n") + kPrevious +
           "\nmove 630 470\nshot three.png\nkey Esc");
-    ThemeSelector();
+    ThemeSelector(config_);
     EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Lonely", "Lonely", "Lonely"}));
-    EXPECT_EQ(ThemeList, std::vector<std::string>{"LONELY"});
-    EXPECT_EQ(ThemeIndex, 0);
+    EXPECT_EQ(config_.ThemeList, std::vector<std::string>{"LONELY"});
+    EXPECT_EQ(config_.ThemeIndex, 0);
     test::Image one, two, three;
     ASSERT_TRUE(test::ReadPng(drive_ / "one.png", one));
     ASSERT_TRUE(test::ReadPng(drive_ / "two.png", two));
@@ -382,7 +383,7 @@ TEST_F(Config, SelectorWithoutThemesSaysSoAndReturns) {
     RemoveThemes();
     WriteSettings("$ThemeFile,\"Default\"\r\n");
     Start("key Enter");
-    ThemeSelector();
+    ThemeSelector(config_);
     const std::vector<LogLine> log = Log();
     auto at = [&](const std::string& text) {
         for (const LogLine& l : log) {
@@ -394,9 +395,9 @@ TEST_F(Config, SelectorWithoutThemesSaysSoAndReturns) {
     EXPECT_EQ(at("Nelvo could not find any theme files. Make sure that the").font, 2);
     EXPECT_EQ(at("themes are in DATA\\THEMES, and try again.").font, 2);
     EXPECT_TRUE(Drawn("Error"));
-    EXPECT_TRUE(ThemeList.empty());
+    EXPECT_TRUE(config_.ThemeList.empty());
     EXPECT_TRUE(NamesShown().empty());
-    EXPECT_FALSE(DesktopChanged);
+    EXPECT_FALSE(config_.DesktopChanged);
     EXPECT_EQ(test::ReadFile(SettingsFile()), "$ThemeFile,\"Default\"\r\n");
     // The selector window stays, without a preview, until its caller puts
     // its own picture back.
@@ -415,8 +416,9 @@ TEST_P(SelectorPreviews, DrawsTheThemeWithItsNameAndAuthor) {
     Start("key Esc");
     // Set only now, so that the theme in force stays Default.
     WriteSettings("$ThemeFile,\"Sample\"\r\n");
-    ThemeSelector();
-    EXPECT_NE(std::find(ThemeList.begin(), ThemeList.end(), "SAMPLE"), ThemeList.end());
+    ThemeSelector(config_);
+    EXPECT_NE(std::find(config_.ThemeList.begin(), config_.ThemeList.end(), "SAMPLE"),
+              config_.ThemeList.end());
     ExpectPreviewIn(c.roles);
     EXPECT_EQ(NamesShown(), std::vector<std::string>{c.themeName});
     EXPECT_EQ(TextsAt(273, 113), std::vector<std::string>{c.author});
@@ -460,7 +462,7 @@ TEST_P(SelectorValueStrip, IsClearedInTheSelectorsOwnColours) {
     const StripCase& c = GetParam();
     WriteSettings(std::string("$ThemeFile,\"") + c.active + "\"\r\n");
     Start(std::string(c.step) + "\nmove 630 470\nshot strip.png\nkey Esc");
-    ThemeSelector();
+    ThemeSelector(config_);
     ASSERT_EQ(NamesShown().size(), 2u);
     EXPECT_EQ(NamesShown()[1], c.shown);
     for (const LogLine& l : Log()) {
@@ -483,13 +485,13 @@ TEST_F(Config, SelectorKeepsEverythingWhenTheSettingCannotBeWritten) {
     WriteSettings(settings);
     fs::create_directories(Data("CONFIG/NELVO.TMP"));  // where the new file would go
     Start("key Right\nkey Enter\nwait 1\nkey Enter\nkey Right\nkey Esc");
-    ThemeSelector();
+    ThemeSelector(config_);
     EXPECT_TRUE(Drawn("Could not save the theme"));
     EXPECT_TRUE(Drawn("Error"));
     // Still open after the message: the next theme was shown.
     EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Nelvo Default", "Desert", "Forest"}));
     EXPECT_EQ(test::ReadFile(SettingsFile()), settings);
-    EXPECT_FALSE(DesktopChanged);
+    EXPECT_FALSE(config_.DesktopChanged);
     EXPECT_EQ(Theme.ActiveTheme, "Default");
     EXPECT_EQ(CurrentRoles(), kDefaultTheme);
 }
@@ -499,7 +501,7 @@ TEST_F(Config, SelectorKeepsEverythingWhenTheSettingCannotBeWritten) {
 
 TEST_F(Config, WindowShowsTheThreeChoices) {
     Start("key Esc");
-    EXPECT_EQ(ConfigProgram(), kFalse);
+    EXPECT_EQ(ConfigProgram(config_), kFalse);
     struct Text {
         int x, y, font;
         const char* text;
@@ -534,7 +536,7 @@ TEST_F(Config, WindowDrawsHotKeyLinesAndTransparentChoices) {
     WriteSettings("$ThemeFile,\"Mixed\"\r\n");
     Start("move 630 470\nshot window.png\nkey Esc");
     ASSERT_EQ(Theme.ClrButton, 12);
-    EXPECT_EQ(ConfigProgram(), kFalse);
+    EXPECT_EQ(ConfigProgram(config_), kFalse);
     test::Image shot;
     ASSERT_TRUE(test::ReadPng(drive_ / "window.png", shot));
     const unsigned text = test::VgaRgb(1);
@@ -588,10 +590,10 @@ class WindowCloses : public Config, public testing::WithParamInterface<CloseCase
 TEST_P(WindowCloses, RestoresTheDesktopPicture) {
     const CloseCase& c = GetParam();
     Start(c.steps);
-    EXPECT_EQ(ConfigProgram(), kFalse);
+    EXPECT_EQ(ConfigProgram(config_), kFalse);
     EXPECT_TRUE(ScreenIsDesktop());
-    EXPECT_EQ(ThemeList, std::vector<std::string>{""});
-    EXPECT_FALSE(DesktopChanged);
+    EXPECT_EQ(config_.ThemeList, std::vector<std::string>{""});
+    EXPECT_FALSE(config_.DesktopChanged);
     EXPECT_EQ(CurrentRoles(), startRoles_);
     const bool opened = std::string(c.name).find("Cancelled") != std::string::npos;
     EXPECT_EQ(Drawn("Theme name:"), opened);
@@ -607,13 +609,13 @@ TEST_F(Config, WindowAfterASelectionClearsTheScreenInTheNewTheme) {
     Start(
         "move 630 470\nshot before.png\nkey t\nwait 1\nkey Right\nkey s\n"
         "wait 1\nshot after.png\nkey c");
-    EXPECT_EQ(ConfigProgram(), kTrue);
-    EXPECT_TRUE(DesktopChanged);
+    EXPECT_EQ(ConfigProgram(config_), kTrue);
+    EXPECT_TRUE(config_.DesktopChanged);
     EXPECT_EQ(Theme.ActiveTheme, "DESERT");
     EXPECT_EQ(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", ""), "DESERT");
     EXPECT_EQ(CurrentRoles(), kDesert);
-    EXPECT_EQ(LoadedThemeName, "Desert");
-    EXPECT_EQ(ThemeList, std::vector<std::string>{""});
+    EXPECT_EQ(config_.LoadedThemeName, "Desert");
+    EXPECT_EQ(config_.ThemeList, std::vector<std::string>{""});
     EXPECT_TRUE(AreaHolds(0, 0, 639, 479, {kDesert[kDesktopRole]}));
 
     test::Image before, after;

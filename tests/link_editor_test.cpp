@@ -115,7 +115,7 @@ class LinkEditorTest : public testing::Test {
 
     // The links in memory, and a file that a save must replace.
     void SetLinks(const std::vector<LinkType>& links) {
-        Links = links;
+        Desktop().Links = links;
         test::WriteFile(Data("CONFIG/DESKLINK.DAT"), "stale");
     }
     std::string FileNow() const { return test::ReadFile(Data("CONFIG/DESKLINK.DAT")); }
@@ -277,8 +277,8 @@ TEST_F(LinkEditorTest, EnterAtOnceSavesTheLinkUnchangedAndRewritesTheFile) {
     // Never stored into, Parameters now holds blanks; the rest is as it was.
     LinkType expected = link;
     expected.Parameters.Store("");
-    EXPECT_EQ(Bytes(Links[0]), Bytes(expected));
-    EXPECT_EQ(Bytes(Links[1]), Bytes(other));
+    EXPECT_EQ(Bytes(Desktop().Links[0]), Bytes(expected));
+    EXPECT_EQ(Bytes(Desktop().Links[1]), Bytes(other));
     EXPECT_EQ(FileNow(), LinkFile({expected, other}));
 }
 
@@ -308,7 +308,7 @@ TEST_F(LinkEditorTest, TheSaveKeyFollowsTheMode) {
         SCOPED_TRACE(std::string(c.adding ? "adding: " : "customising: ") + c.steps);
         SetLinks({Notes()});
         EXPECT_EQ(Edit(c.adding), c.saved ? kTrue : kFalse);
-        EXPECT_EQ(Bytes(Links[0]), Bytes(Notes()));
+        EXPECT_EQ(Bytes(Desktop().Links[0]), Bytes(Notes()));
         EXPECT_EQ(FileNow(), c.saved ? LinkFile({Notes()}) : "stale");
     }
 }
@@ -327,7 +327,7 @@ TEST_F(LinkEditorTest, CancelLeavesTheLinkAsItWas) {
         SCOPED_TRACE(cancel);
         SetLinks({Notes()});
         EXPECT_EQ(Edit(false), kFalse);
-        EXPECT_EQ(Bytes(Links[0]), Bytes(Notes()));
+        EXPECT_EQ(Bytes(Desktop().Links[0]), Bytes(Notes()));
         EXPECT_EQ(FileNow(), "stale");
         // The dialog did take the edits.
         EXPECT_EQ(LastTextAt(227, 330), "C:\\DOCS\\Z\\");
@@ -343,13 +343,13 @@ TEST_F(LinkEditorTest, SaveStoresEveryField) {
         "key x\nkey Enter\n");
     SetLinks({Notes()});
     EXPECT_EQ(Edit(false), kTrue);
-    EXPECT_EQ(Links[0].Caption.Raw(), "Notes and plans" + std::string(10, ' '));
-    EXPECT_EQ(Links[0].Command.Read(), "EDIT.COM");
-    EXPECT_EQ(Links[0].Parameters.Read(), "NOTES.TXT /R");
-    EXPECT_EQ(Links[0].Path.Read(), "C:\\DOCS\\MAIL\\");
-    EXPECT_EQ(int{Links[0].PauseAfter}, kTrue);  // a copy: the record is packed
-    EXPECT_EQ(Links[0].IconName.Read(), "DOCUMENT");
-    EXPECT_EQ(FileNow(), LinkFile({Links[0]}));
+    EXPECT_EQ(Desktop().Links[0].Caption.Raw(), "Notes and plans" + std::string(10, ' '));
+    EXPECT_EQ(Desktop().Links[0].Command.Read(), "EDIT.COM");
+    EXPECT_EQ(Desktop().Links[0].Parameters.Read(), "NOTES.TXT /R");
+    EXPECT_EQ(Desktop().Links[0].Path.Read(), "C:\\DOCS\\MAIL\\");
+    EXPECT_EQ(int{Desktop().Links[0].PauseAfter}, kTrue);  // a copy: the record is packed
+    EXPECT_EQ(Desktop().Links[0].IconName.Read(), "DOCUMENT");
+    EXPECT_EQ(FileNow(), LinkFile({Desktop().Links[0]}));
 }
 
 TEST_F(LinkEditorTest, PauseFollowsTheKeyAndTheCheckBox) {
@@ -377,7 +377,7 @@ TEST_F(LinkEditorTest, PauseFollowsTheKeyAndTheCheckBox) {
         link.PauseAfter = c.before;
         SetLinks({link});
         EXPECT_EQ(Edit(false), kTrue);
-        EXPECT_EQ(int{Links[0].PauseAfter}, c.after);
+        EXPECT_EQ(int{Desktop().Links[0].PauseAfter}, c.after);
         EXPECT_EQ(pc::Point(229, 366), c.tick);
     }
 }
@@ -408,7 +408,7 @@ TEST_F(LinkEditorTest, PathGetsItsBackslashWhenTheBoxIsLeft) {
         SetLinks({link});
         const size_t before = Texts().size();
         EXPECT_EQ(Edit(false), kTrue);
-        EXPECT_EQ(Links[0].Path.Read(), c.stored);
+        EXPECT_EQ(Desktop().Links[0].Path.Read(), c.stored);
         const std::string shown = Texts().size() > before ? LastTextAt(227, 330) : "";
         EXPECT_TRUE(shown.size() >= c.shown.size() &&
                     shown.compare(shown.size() - c.shown.size(), c.shown.size(), c.shown) == 0)
@@ -448,7 +448,7 @@ TEST_F(LinkEditorTest, StepsThroughTheImagesAndWrapsAround) {
         link.IconName.Store(c.start);
         SetLinks({link});
         EXPECT_EQ(Edit(false), kTrue);
-        EXPECT_EQ(Links[0].IconName.Read(), c.stored);
+        EXPECT_EQ(Desktop().Links[0].IconName.Read(), c.stored);
         EXPECT_TRUE(PreviewShows(c.shown));
     }
 }
@@ -473,7 +473,7 @@ TEST_F(LinkEditorTest, AStepThereAndBackStillRewritesTheIconName) {
         std::copy_n("CALC", 4, link.IconName.bytes);
         SetLinks({link});
         EXPECT_EQ(Edit(false), kTrue);
-        EXPECT_EQ(Links[0].IconName.Raw(), c.raw);
+        EXPECT_EQ(Desktop().Links[0].IconName.Raw(), c.raw);
         EXPECT_TRUE(PreviewShows("CALC"));
     }
 }
@@ -496,8 +496,8 @@ TEST_F(LinkEditorTest, AnEmptyDescriptionBecomesUnnamedLink) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         SetLinks({Notes()});
         EXPECT_EQ(Edit(false), kTrue);
-        EXPECT_EQ(Links[0].Caption.Read(), c.caption);
-        EXPECT_EQ(FileNow(), LinkFile({Links[0]}));
+        EXPECT_EQ(Desktop().Links[0].Caption.Read(), c.caption);
+        EXPECT_EQ(FileNow(), LinkFile({Desktop().Links[0]}));
     }
 }
 
@@ -507,7 +507,7 @@ TEST_F(LinkEditorTest, NoImagesLeaveOnlyUnknown) {
     Start("key Right\nkey Enter\n");
     SetLinks({Notes()});
     EXPECT_EQ(Edit(false), kTrue);
-    EXPECT_EQ(Links[0].IconName.Read(), "UNKNOWN");
+    EXPECT_EQ(Desktop().Links[0].IconName.Read(), "UNKNOWN");
     // No file: the placeholder picture.
     EXPECT_EQ(pc::Point(304, 158), 0);
     EXPECT_EQ(pc::Point(305, 188), 4);
@@ -526,11 +526,11 @@ TEST_F(LinkEditorTest, Screenshot) {
     link.X = 25;
     link.Y = 53;
     SetLinks({Notes(), link});
-    Links.pop_back();
+    Desktop().Links.pop_back();
     MouseHide();
     DrawLinks();
     MouseShow();
-    Links.push_back(link);
+    Desktop().Links.push_back(link);
     Flag saved = kTrue;
     EditLink(1, saved, kTrue);
     EXPECT_EQ(saved, kFalse);

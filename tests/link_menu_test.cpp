@@ -189,7 +189,7 @@ class LinkMenuTest : public testing::Test {
 
     // The links in memory and in DESKLINK.DAT.
     void SetLinks(const std::vector<LinkType>& links) {
-        Links = links;
+        Desktop().Links = links;
         test::WriteFile(Data("CONFIG/DESKLINK.DAT"), LinkFile(links));
     }
     std::string FileNow() const { return test::ReadFile(Data("CONFIG/DESKLINK.DAT")); }
@@ -251,7 +251,7 @@ TEST_F(LinkMenuTest, OpensBesideTheAnchorWithinTheScreenAndPutsTheScreenBack) {
         script += ShotStep("open" + std::to_string(i) + ".png") + "key Esc\n";
     }
     Start(script);
-    Links = ThreeLinks();
+    Desktop().Links = ThreeLinks();
     PaintPattern();
     const Screen before = Grab();
 
@@ -305,7 +305,7 @@ TEST_F(LinkMenuTest, OutlineGrowsFromTheAnchorOnlyWhileAnimationsRoundToOne) {
     std::string script = "move 320 20\n";
     for (size_t i = 0; i < std::size(cases); ++i) script += "key Esc\n";
     Start(script);
-    Links = ThreeLinks();
+    Desktop().Links = ThreeLinks();
     PaintPattern();
     const Screen before = Grab();
 
@@ -343,7 +343,7 @@ TEST_F(LinkMenuTest, OutlineGrowsFromTheAnchorOnlyWhileAnimationsRoundToOne) {
 TEST_F(LinkMenuTest, LooksAndHighlightsItsItems) {
     // The menu at (200, 150), with the pointer over "Customize..".
     Start("move 250 176\n" + ShotStep("link_menu_highlight.png") + "key Esc\n");
-    Links = ThreeLinks();
+    Desktop().Links = ThreeLinks();
     MouseHide();
     pc::FillBox(0, 0, 639, 479, kDesktop);
     MouseShow();
@@ -383,7 +383,7 @@ TEST_F(LinkMenuTest, Screenshot) {
     // centre of link 1's icon, the pointer over "Move".
     fs::remove_all(Data("THEMES"));
     Start("move 345 160\n" + ShotStep("link_menu.png") + "key Esc\n");
-    Links = ThreeLinks();
+    Desktop().Links = ThreeLinks();
     MouseHide();
     pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
     DrawLinks();
@@ -415,7 +415,7 @@ TEST_F(LinkMenuTest, HighlightFollowsThePointerOverTheItemRows) {
                   ShotStep("hover" + std::to_string(i) + ".png");
     }
     Start(script + "key Esc\n");
-    Links = ThreeLinks();
+    Desktop().Links = ThreeLinks();
     PaintPattern();
     LinkMenu(1, left, top);
 
@@ -452,7 +452,7 @@ TEST_F(LinkMenuTest, BuiltInLinksAreNeitherCustomizedNorRemoved) {
         SetLinks(ThreeLinks());
         const std::string file = FileNow();
         LinkMenu(0, 30, 310);
-        EXPECT_EQ(Records(Links), Records(ThreeLinks()));
+        EXPECT_EQ(Records(Desktop().Links), Records(ThreeLinks()));
         EXPECT_EQ(FileNow(), file);
         EXPECT_TRUE(SameScreen(before, Grab()));
         EXPECT_EQ(Count(c.heading), 1);
@@ -484,7 +484,7 @@ TEST_F(LinkMenuTest, RemovesAtOnceUnlessConfirmLinkDeleteIsExactlyOne) {
         PaintPattern();
         LinkMenu(1, 300, 150);
         const std::vector<LinkType> rest = {ThreeLinks()[0], ThreeLinks()[2]};
-        EXPECT_EQ(Records(Links), Records(rest));
+        EXPECT_EQ(Records(Desktop().Links), Records(rest));
         EXPECT_EQ(FileNow(), LinkFile(rest));
         EXPECT_TRUE(EmptySquare(300, 100));
         questions += c.asks;
@@ -503,7 +503,7 @@ TEST_F(LinkMenuTest, AFailedSaveStillRemovesTheLinkFromTheDesktop) {
     LinkMenu(1, 300, 150);
     EXPECT_EQ(Count("Could not save desktop links"), 1);
     const std::vector<LinkType> rest = {ThreeLinks()[0], ThreeLinks()[2]};
-    EXPECT_EQ(Records(Links), Records(rest)) << "kept in memory, as the message says";
+    EXPECT_EQ(Records(Desktop().Links), Records(rest)) << "kept in memory, as the message says";
     EXPECT_TRUE(EmptySquare(300, 100));
     EXPECT_EQ(FileNow(), before);
 }
@@ -530,11 +530,11 @@ TEST_F(LinkMenuTest, TheQuestionDecidesTheRemoval) {
         LinkMenu(1, 300, 150);
         if (c.removed) {
             const std::vector<LinkType> rest = {ThreeLinks()[0], ThreeLinks()[2]};
-            EXPECT_EQ(Records(Links), Records(rest));
+            EXPECT_EQ(Records(Desktop().Links), Records(rest));
             EXPECT_EQ(FileNow(), LinkFile(rest));
             EXPECT_TRUE(EmptySquare(300, 100));
         } else {
-            EXPECT_EQ(Records(Links), Records(ThreeLinks()));
+            EXPECT_EQ(Records(Desktop().Links), Records(ThreeLinks()));
             EXPECT_EQ(FileNow(), LinkFile(ThreeLinks()));
             EXPECT_TRUE(SameScreen(before, Grab()));
         }
@@ -574,11 +574,11 @@ TEST_F(LinkMenuTest, ALeftClickInsideChoosesTheHighlightedItem) {
         LinkMenu(1, 300, 150);
         EXPECT_EQ(Count("Customize desktop link") - customized, action == "customize" ? 1 : 0);
         if (action == "remove") {
-            EXPECT_EQ(Links.size(), 2u);
+            EXPECT_EQ(Desktop().Links.size(), 2u);
             EXPECT_TRUE(EmptySquare(300, 100));
             continue;
         }
-        EXPECT_EQ(Records(Links), Records(ThreeLinks()));
+        EXPECT_EQ(Records(Desktop().Links), Records(ThreeLinks()));
         EXPECT_EQ(FileNow(), LinkFile(ThreeLinks()));
         if (action != "move") {
             EXPECT_TRUE(SameScreen(before, Grab()));
@@ -623,7 +623,7 @@ TEST_F(LinkMenuTest, ALetterChoosesWhereverThePointerIs) {
         PaintPattern();
         const int customized = Count("Customize desktop link");
         LinkMenu(1, 300, 150);
-        EXPECT_EQ(Links.size(), c.removed ? 2u : 3u);
+        EXPECT_EQ(Desktop().Links.size(), c.removed ? 2u : 3u);
         EXPECT_EQ(Count("Customize desktop link") - customized, c.removed ? 0 : 1);
     }
 }
@@ -648,7 +648,7 @@ TEST_F(LinkMenuTest, EscOrALeftClickOutsideCloses) {
         const Screen before = Grab();
         LinkMenu(1, 300, 150);
         EXPECT_TRUE(SameScreen(before, Grab()));
-        EXPECT_EQ(Records(Links), Records(ThreeLinks()));
+        EXPECT_EQ(Records(Desktop().Links), Records(ThreeLinks()));
         EXPECT_EQ(FileNow(), LinkFile(ThreeLinks()));
         EXPECT_EQ(MouseButtons(), 0);
     }

@@ -113,7 +113,7 @@ LinkType MakeLink(const std::string& caption, int x, int y, const char* icon = "
 
 std::vector<std::string> Captions() {
     std::vector<std::string> captions;
-    for (const LinkType& link : Links) captions.push_back(link.Caption.Read());
+    for (const LinkType& link : Desktop().Links) captions.push_back(link.Caption.Read());
     return captions;
 }
 
@@ -247,7 +247,7 @@ class LinkTest : public testing::Test {
         pc::FillBox(0, 0, 639, 479, kBackground);
         DrainKeys();
         ClearTextLog();
-        Links = std::vector<LinkType>(1);  // as at program entry
+        Desktop().Links = std::vector<LinkType>(1);  // as at program entry
     }
 
     std::string Config(const std::string& name) const {
@@ -267,14 +267,14 @@ TEST_F(LinkTest, DefaultFileIs1514BytesOfTheDefaultTable) {
     ASSERT_EQ(want.size(), 1514u);
     ExpectMessages(Answering(LoadLinks), {ResetMessage("was not found.")});
     EXPECT_EQ(test::ReadFile(LinkFile()), want);
-    EXPECT_EQ(Count(static_cast<int>(Links.size())) + Bytes(Links), want);
+    EXPECT_EQ(Count(static_cast<int>(Desktop().Links.size())) + Bytes(Desktop().Links), want);
     EXPECT_FALSE(test::Exists(Backup()));
     EXPECT_FALSE(test::Exists(Config("DESKLINK.TMP")));
 
     // Loaded again, the file is kept as it is, without a message.
     ExpectMessages(Answering(LoadLinks), {});
     EXPECT_EQ(test::ReadFile(LinkFile()), want);
-    EXPECT_EQ(Count(static_cast<int>(Links.size())) + Bytes(Links), want);
+    EXPECT_EQ(Count(static_cast<int>(Desktop().Links.size())) + Bytes(Desktop().Links), want);
 }
 
 TEST_F(LinkTest, FileWithoutLinksGivesTheDefaultsWithTheNotFoundMessage) {
@@ -295,16 +295,16 @@ TEST_F(LinkTest, FileWithoutLinksGivesTheDefaultsWithTheNotFoundMessage) {
         if (c.exists) test::WriteFile(LinkFile(), c.content);
         ExpectMessages(Answering(LoadLinks), {ResetMessage("was not found.")});
         EXPECT_EQ(test::ReadFile(LinkFile()), DefaultFile());
-        EXPECT_EQ(Links.size(), 8u);
+        EXPECT_EQ(Desktop().Links.size(), 8u);
         EXPECT_FALSE(test::Exists(Backup()));
     }
 }
 
 TEST_F(LinkTest, DefaultLinksReadAsTheirTable) {
     Answering(ResetLinks);
-    ASSERT_EQ(Links.size(), 8u);
+    ASSERT_EQ(Desktop().Links.size(), 8u);
     for (size_t i = 0; i < 8; ++i) {
-        const LinkType& link = Links[i];
+        const LinkType& link = Desktop().Links[i];
         const DefaultRow& row = kDefaults[i];
         SCOPED_TRACE(row.caption);
         EXPECT_EQ(link.Caption.Read(), row.caption);
@@ -315,7 +315,7 @@ TEST_F(LinkTest, DefaultLinksReadAsTheirTable) {
         EXPECT_FALSE(IsEmptySlot(link));
     }
     // The DOS prompt starts COMMAND.COM without a directory change, with a pause.
-    const LinkType& dos = Links[4];
+    const LinkType& dos = Desktop().Links[4];
     EXPECT_EQ(dos.Path.Raw(), std::string(50, '\0'));
     const int16_t pause = dos.PauseAfter;
     EXPECT_EQ(pause, -1);
@@ -352,8 +352,8 @@ TEST_F(LinkTest, CountOfThreeInALongerFileGivesThreeLinksInFileOrder) {
     const std::string file = Count(3) + records + "and some trailing bytes";
     test::WriteFile(LinkFile(), file);
     ExpectMessages(Answering(LoadLinks), {});
-    ASSERT_EQ(Links.size(), 3u);
-    EXPECT_EQ(Bytes(Links), records.substr(0, 3 * kRecord));
+    ASSERT_EQ(Desktop().Links.size(), 3u);
+    EXPECT_EQ(Bytes(Desktop().Links), records.substr(0, 3 * kRecord));
     EXPECT_EQ(test::ReadFile(LinkFile()), file);
 }
 
@@ -381,7 +381,8 @@ TEST_F(LinkTest, DamagedFileIsKeptAsBackupAndTheDefaultsTakeItsPlace) {
                        {ResetMessage("was damaged. It has been kept as DESKLINK.BAK.")});
         EXPECT_EQ(test::ReadFile(Backup()), c.content);
         EXPECT_EQ(test::ReadFile(LinkFile()), DefaultFile());
-        EXPECT_EQ(Count(static_cast<int>(Links.size())) + Bytes(Links), DefaultFile());
+        EXPECT_EQ(Count(static_cast<int>(Desktop().Links.size())) + Bytes(Desktop().Links),
+                  DefaultFile());
     }
 }
 
@@ -393,7 +394,7 @@ TEST_F(LinkTest, DamagedFileThatCannotBeKeptIsLeftAlone) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].heading, "Desktop links reset to default");
     EXPECT_EQ(test::ReadFile(LinkFile()), damaged);
-    EXPECT_EQ(Bytes(Links), DefaultFile().substr(2));
+    EXPECT_EQ(Bytes(Desktop().Links), DefaultFile().substr(2));
 }
 
 // ---------------------------------------------------------------------------
@@ -418,11 +419,11 @@ TEST_F(LinkTest, SaveSortsByXThenYAndKeepsTheOrderOfEqualPlaces) {
         {{{"only", 7, 7}}, {"only"}},
     };
     for (const Case& c : cases) {
-        Links.clear();
-        for (const Place& p : c.links) Links.push_back(MakeLink(p.caption, p.x, p.y));
+        Desktop().Links.clear();
+        for (const Place& p : c.links) Desktop().Links.push_back(MakeLink(p.caption, p.x, p.y));
         std::vector<LinkType> sorted;
         for (const std::string& caption : c.want) {
-            for (const LinkType& link : Links) {
+            for (const LinkType& link : Desktop().Links) {
                 if (link.Caption.Read() == caption) sorted.push_back(link);
             }
         }
@@ -435,12 +436,12 @@ TEST_F(LinkTest, SaveSortsByXThenYAndKeepsTheOrderOfEqualPlaces) {
 
 TEST_F(LinkTest, SaveKeepsTheOrderOfEqualPlacesInALongList) {
     // Long enough that a sort which is not stable would show it.
-    Links.clear();
+    Desktop().Links.clear();
     std::vector<std::string> want[3];
     for (int i = 0; i < 60; ++i) {
         const int column = (i * 7) % 3;
         const std::string caption = "Link " + std::to_string(i);
-        Links.push_back(MakeLink(caption, 100 * column, 200));
+        Desktop().Links.push_back(MakeLink(caption, 100 * column, 200));
         want[column].push_back(caption);
     }
     EXPECT_EQ(Answering(SaveLinks).size(), 0u);
@@ -454,14 +455,14 @@ TEST_F(LinkTest, BlankedCaptionLeavesTheFileAndThenTheList) {
     const std::string blanks[] = {std::string(25, ' '), std::string(25, '\0'), "  "};
     for (const std::string& blank : blanks) {
         Answering(ResetLinks);
-        LinkType& calc = Links[2];
+        LinkType& calc = Desktop().Links[2];
         ASSERT_EQ(calc.Caption.Read(), "Calculator");
         std::memset(calc.Caption.bytes, 0, 25);
         std::memcpy(calc.Caption.bytes, blank.data(), blank.size());
         Flag saved = kFalse;
         EXPECT_EQ(Answering([&] { saved = SaveLinks(); }).size(), 0u);
         EXPECT_EQ(saved, kTrue);
-        EXPECT_EQ(Links.size(), 8u) << "the empty slot stays until the next load";
+        EXPECT_EQ(Desktop().Links.size(), 8u) << "the empty slot stays until the next load";
 
         std::string want = Count(7);
         for (size_t i = 0; i < 8; ++i) {
@@ -478,12 +479,12 @@ TEST_F(LinkTest, BlankedCaptionLeavesTheFileAndThenTheList) {
 
 TEST_F(LinkTest, AllCaptionsBlankWritesCountZeroAndTheNextLoadResets) {
     Answering(ResetLinks);
-    for (LinkType& link : Links) link.Caption.Store("");
+    for (LinkType& link : Desktop().Links) link.Caption.Store("");
     EXPECT_EQ(Answering(SaveLinks).size(), 0u);
     EXPECT_EQ(test::ReadFile(LinkFile()), Count(0));
     ExpectMessages(Answering(LoadLinks), {ResetMessage("was not found.")});
     EXPECT_EQ(test::ReadFile(LinkFile()), DefaultFile());
-    EXPECT_EQ(Links.size(), 8u);
+    EXPECT_EQ(Desktop().Links.size(), 8u);
 }
 
 TEST_F(LinkTest, FailedSaveKeepsTheOldFileAndTheLinksAndSaysSo) {
@@ -506,7 +507,7 @@ TEST_F(LinkTest, FailedSaveKeepsTheOldFileAndTheLinksAndSaysSo) {
                                        ? test::ReadFile(LinkFile())
                                        : "";
 
-        Links.push_back(MakeLink("New one", 15, 10));
+        Desktop().Links.push_back(MakeLink("New one", 15, 10));
         Flag saved = kTrue;
         const std::vector<Message> shown = Answering([&] { saved = SaveLinks(); });
         EXPECT_EQ(saved, kFalse);
@@ -516,8 +517,8 @@ TEST_F(LinkTest, FailedSaveKeepsTheOldFileAndTheLinksAndSaysSo) {
         EXPECT_EQ(shown[0].lines.size(), 2u);
 
         // The list is kept, in position order; the old file is whole.
-        ASSERT_EQ(Links.size(), 9u);
-        EXPECT_EQ(Links[0].Caption.Read(), "New one");
+        ASSERT_EQ(Desktop().Links.size(), 9u);
+        EXPECT_EQ(Desktop().Links[0].Caption.Read(), "New one");
         if (c.blocked == "DESKLINK.TMP") {
             EXPECT_EQ(test::ReadFile(LinkFile()), before);
             EXPECT_EQ(before, DefaultFile());
@@ -529,7 +530,7 @@ TEST_F(LinkTest, FailedSaveKeepsTheOldFileAndTheLinksAndSaysSo) {
         // Once the way is clear, the next save writes everything.
         fs::remove_all(Config(c.blocked));
         EXPECT_EQ(Answering(SaveLinks).size(), 0u);
-        EXPECT_EQ(test::ReadFile(LinkFile()), Count(9) + Bytes(Links));
+        EXPECT_EQ(test::ReadFile(LinkFile()), Count(9) + Bytes(Desktop().Links));
     }
 }
 
@@ -608,8 +609,9 @@ TEST_F(LinkTest, DrawLinksPlacesTheTextsAsTheSettingsSay) {
         {"2.5", "1", Texts::None},
         {"", "1", Texts::None},
     };
-    Links.clear();
-    for (const DefaultRow& row : kDefaults) Links.push_back(FromBytes(DefaultRecord(row)));
+    Desktop().Links.clear();
+    for (const DefaultRow& row : kDefaults)
+        Desktop().Links.push_back(FromBytes(DefaultRecord(row)));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.descriptions ? c.descriptions : "-") + " / " +
                      (c.targets ? c.targets : "-"));
@@ -657,7 +659,7 @@ TEST_F(LinkTest, CaptionUnderTheIconIsCentredWithHalvesToEven) {
         const std::string caption = c.width ? captionOfWidth(c.width) : " ";
         ASSERT_FALSE(caption.empty()) << "no caption of width " << c.width;
         SCOPED_TRACE(caption);
-        Links = {MakeLink(caption, c.x, 200)};
+        Desktop().Links = {MakeLink(caption, c.x, 200)};
         ClearTextLog();
         DrawLinks();
         std::vector<Drawn> want;
@@ -677,7 +679,7 @@ TEST_F(LinkTest, NothingIsDrawnWhenTheFirstLinkHasNoIconOrNoCaption) {
         bool drawn;
     } cases[] = {{LinkType{}, false}, {noIcon, false}, {zeroCaption, false}, {blankCaption, true}};
     for (const auto& c : cases) {
-        Links = {c.first, MakeLink("Second", 300, 300)};
+        Desktop().Links = {c.first, MakeLink("Second", 300, 300)};
         pc::FillBox(0, 0, 639, 479, kBackground);
         ClearTextLog();
         DrawLinks();
@@ -685,7 +687,7 @@ TEST_F(LinkTest, NothingIsDrawnWhenTheFirstLinkHasNoIconOrNoCaption) {
         EXPECT_EQ(pc::Point(300, 300) != kBackground || pc::Point(310, 310) != kBackground,
                   c.drawn);
     }
-    Links.clear();
+    Desktop().Links.clear();
     DrawLinks();  // an empty list draws nothing either
 }
 
@@ -804,12 +806,12 @@ TEST_F(LinkTest, HighlightIsARaisedFrameWithTheIconOnTopAndGoesAgain) {
     } cases[] = {{100, 100, "CALC"}, {2, 40, "HELP"}, {480, 433, "CONFIG"}};
     for (const auto& c : cases) {
         pc::FillBox(0, 0, 639, 479, kBackground);
-        Links = {MakeLink("Other", 300, 200), MakeLink("Chosen", c.x, c.y, c.icon)};
+        Desktop().Links = {MakeLink("Other", 300, 200), MakeLink("Chosen", c.x, c.y, c.icon)};
         HighlightOn(1);
         ExpectAroundIcon(c.x, c.y, true, IconOn(c.icon, Theme.ClrButton));
         // Removing it draws again the icon the highlight drew, even when the
         // link has changed since.
-        Links[1].IconName.Store("PROGRAM");
+        Desktop().Links[1].IconName.Store("PROGRAM");
         HighlightOff(1);
         ExpectAroundIcon(c.x, c.y, false, IconOn(c.icon, Theme.ClrDesktop));
     }
@@ -823,7 +825,7 @@ class MoveTest : public LinkTest {
     // One link "Mover" with its icon centre at (cx, cy), saved and drawn;
     // the pointer on the centre, as the link menu leaves it.
     void Prepare(int cx, int cy, const std::string& script) {
-        Links = {MakeLink("Mover", cx - 16, cy - 16, "CALC")};
+        Desktop().Links = {MakeLink("Mover", cx - 16, cy - 16, "CALC")};
         ASSERT_EQ(Answering(SaveLinks).size(), 0u);
         saved_ = test::ReadFile(LinkFile());
 
@@ -841,8 +843,8 @@ class MoveTest : public LinkTest {
     }
     void TearDown() override { unsetenv("NELVO_SCRIPT"); }
 
-    int X() const { return Links.at(0).X; }
-    int Y() const { return Links.at(0).Y; }
+    int X() const { return Desktop().Links.at(0).X; }
+    int Y() const { return Desktop().Links.at(0).Y; }
     // The position DESKLINK.DAT holds for the one link.
     std::pair<int, int> Saved() const {
         const std::string file = test::ReadFile(LinkFile());
@@ -950,10 +952,10 @@ TEST_F(MoveTest, EscChangesNothing) {
 TEST_F(MoveTest, MovedLinkTakesItsPlaceInTheOrder) {
     // Two links; the first moves to the right of the second and comes second.
     Prepare(100, 100, "move 500 100\nkey Enter\n");
-    Links = {MakeLink("Mover", 84, 84, "CALC"), MakeLink("Still", 300, 84)};
+    Desktop().Links = {MakeLink("Mover", 84, 84, "CALC"), MakeLink("Still", 300, 84)};
     MoveLink(0);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Still", "Mover"}));
-    const int x = Links[1].X;
+    const int x = Desktop().Links[1].X;
     EXPECT_EQ(x, 484);
 }
 

@@ -153,8 +153,9 @@ class OtherSettingsTest : public testing::Test {
         }
         pc::FillBox(0, 0, 639, 479, Theme.ClrDesktop);
         MouseShow();
-        OtherSettings();
-        test::WriteFile(changed, DesktopChanged ? "1" : "0");
+        ConfigState config;
+        OtherSettings(config);
+        test::WriteFile(changed, config.DesktopChanged ? "1" : "0");
         pc::End(test::PointerShown() ? 0 : 4);
     }
 

@@ -60,7 +60,7 @@ void Save(long i) {
             Fail("ReadSetting " + key + " does not give what was written", i);
         }
     }
-    Links = step.links;
+    Desktop().Links = step.links;
     if (SaveLinks() != kTrue) Fail("SaveLinks", i);
 
     // RunProgram ends its process with exit code 2 once RUN.BAT is written.

@@ -188,7 +188,7 @@ class TextViewerTest : public testing::Test {
     // Runs the viewer to its end, sees the desktop back and reads what was
     // drawn.
     void View(const std::string& name) {
-        EXPECT_EQ(TextViewer(name), 0);
+        EXPECT_EQ(TextViewer(viewer_, name), 0);
         ExpectDesktopBack();
         ReadLog();
     }
@@ -260,6 +260,7 @@ class TextViewerTest : public testing::Test {
     test::TempDir drive_;
     pc::Block desktop_;
     std::vector<Text> texts_;
+    TextViewerState viewer_;
 };
 
 // ---------------------------------------------------------------------------
@@ -288,7 +289,7 @@ TEST_F(TextViewerTest, CutsLinesLongerThan80CharactersAfterThe78th) {
         std::string line;
         for (size_t i = 0; i < c.length; ++i) line += static_cast<char>('!' + i % 90);
         Put("LINE.TXT", line + "\r\n");
-        ASSERT_EQ(LoadTextFile(Dos("LINE.TXT")), kTrue);
+        ASSERT_EQ(LoadTextFile(viewer_, Dos("LINE.TXT")), kTrue);
         std::vector<std::string> expected = {""};
         size_t at = 0;
         for (size_t piece : c.pieces) {
@@ -297,7 +298,7 @@ TEST_F(TextViewerTest, CutsLinesLongerThan80CharactersAfterThe78th) {
         }
         expected.push_back("");
         expected.push_back(kEndMarker);
-        EXPECT_EQ(TextLines, expected);
+        EXPECT_EQ(viewer_.TextLines, expected);
     }
 }
 
@@ -319,8 +320,8 @@ TEST_F(TextViewerTest, KeepsTabsAndEndsLinesAtCrLfLoneCrAndLoneLf) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Put("SHORT.TXT", c.content);
-        ASSERT_EQ(LoadTextFile(Dos("SHORT.TXT")), kTrue);
-        EXPECT_EQ(TextLines, c.entries);
+        ASSERT_EQ(LoadTextFile(viewer_, Dos("SHORT.TXT")), kTrue);
+        EXPECT_EQ(viewer_.TextLines, c.entries);
     }
     // The panel stands while the file is read and is left for the viewer to
     // draw over.
@@ -337,13 +338,13 @@ TEST_F(TextViewerTest, MissingEmptyWildcardAndUnmappedNamesAreNotFound) {
     ASSERT_NO_FATAL_FAILURE(Start(script));
     Put("SHOWN.TXT", "shown\r\n");
     Put("EMPTY.TXT", "");
-    ASSERT_EQ(LoadTextFile(Dos("SHOWN.TXT")), kTrue);
-    const std::vector<std::string> shown = TextLines;
+    ASSERT_EQ(LoadTextFile(viewer_, Dos("SHOWN.TXT")), kTrue);
+    const std::vector<std::string> shown = viewer_.TextLines;
     for (const std::string& name : {Dos("NOPE.TXT"), Dos("EMPTY.TXT"), Dos("*.TXT"),
                                     std::string("Q:\\README.TXT"), std::string("C:\\DOCS")}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(LoadTextFile(name), kFalse);
-        EXPECT_EQ(TextLines, shown);
+        EXPECT_EQ(LoadTextFile(viewer_, name), kFalse);
+        EXPECT_EQ(viewer_.TextLines, shown);
     }
     EXPECT_FALSE(test::Exists(drive_ / "DOCS/EMPTY.TXT")) << "an empty file is deleted";
     ReadLog();
@@ -385,8 +386,8 @@ TEST_F(TextViewerTest, BinaryFileLoadsUnchangedAndShowsBlanksForControlCodes) {
     }
     Put("BINARY.DAT", content);
     ASSERT_NO_FATAL_FAILURE(Start(ShotStep("binary.png") + "key Esc\n"));
-    ASSERT_EQ(LoadTextFile(Dos("BINARY.DAT")), kTrue);
-    EXPECT_EQ(TextLines, cut);
+    ASSERT_EQ(LoadTextFile(viewer_, Dos("BINARY.DAT")), kTrue);
+    EXPECT_EQ(viewer_.TextLines, cut);
 
     View(Dos("BINARY.DAT"));
     std::vector<std::string> shown = Page(cut, 1);
@@ -403,28 +404,29 @@ TEST_F(TextViewerTest, LongLinesLoadInPiecesAndOneTooLongDoesNotFit) {
     // One line fills the list with 32,764 pieces of 78 and a last one of 80;
     // one more character needs a piece more than there is room for.
     Put("HUGE.TXT", std::string(32764 * 78 + 81, 'x'));
-    EXPECT_EQ(LoadTextFile(Dos("HUGE.TXT")), kFalse);
-    EXPECT_EQ(TextLines, std::vector<std::string>(2)) << "nothing was shown: the empty list";
+    EXPECT_EQ(LoadTextFile(viewer_, Dos("HUGE.TXT")), kFalse);
+    EXPECT_EQ(viewer_.TextLines, std::vector<std::string>(2))
+        << "nothing was shown: the empty list";
     Put("FULL.TXT", std::string(32764 * 78 + 80, 'x'));
-    ASSERT_EQ(LoadTextFile(Dos("FULL.TXT")), kTrue);
-    ASSERT_EQ(TextLines.size(), 32768u);
-    EXPECT_EQ(TextLines[32764], std::string(78, 'x'));
-    EXPECT_EQ(TextLines[32765], std::string(80, 'x'));
-    EXPECT_EQ(TextLines[32767], kEndMarker);
+    ASSERT_EQ(LoadTextFile(viewer_, Dos("FULL.TXT")), kTrue);
+    ASSERT_EQ(viewer_.TextLines.size(), 32768u);
+    EXPECT_EQ(viewer_.TextLines[32764], std::string(78, 'x'));
+    EXPECT_EQ(viewer_.TextLines[32765], std::string(80, 'x'));
+    EXPECT_EQ(viewer_.TextLines[32767], kEndMarker);
 
     std::string line;
     for (int i = 0; i < 100000; ++i) line += static_cast<char>('a' + i % 26);
     Put("LONG.TXT", "short\r\n" + line + "\r\nlast");
-    ASSERT_EQ(LoadTextFile(Dos("LONG.TXT")), kTrue);
-    ASSERT_EQ(TextLines.size(), 1u + 1 + 1283 + 1 + 2);
-    EXPECT_EQ(TextLines[1], "short");
+    ASSERT_EQ(LoadTextFile(viewer_, Dos("LONG.TXT")), kTrue);
+    ASSERT_EQ(viewer_.TextLines.size(), 1u + 1 + 1283 + 1 + 2);
+    EXPECT_EQ(viewer_.TextLines[1], "short");
     std::string joined;
     for (size_t i = 2; i < 2 + 1283; ++i) {
-        EXPECT_EQ(TextLines[i].size(), i < 2 + 1282 ? 78u : 4u) << "entry " << i;
-        joined += TextLines[i];
+        EXPECT_EQ(viewer_.TextLines[i].size(), i < 2 + 1282 ? 78u : 4u) << "entry " << i;
+        joined += viewer_.TextLines[i];
     }
     EXPECT_EQ(joined, line);
-    EXPECT_EQ(TextLines[1285], "last");
+    EXPECT_EQ(viewer_.TextLines[1285], "last");
 
     ReadLog();
     EXPECT_EQ(Count(texts_, "Could not load file"), 1);
@@ -442,18 +444,18 @@ TEST_F(TextViewerTest, HoldsAtMost32765LinesAndKeepsTheTextShownWhenMoreComeIn) 
     const std::vector<std::string> entries = NumberedEntries(32765);
     ASSERT_EQ(entries.size(), 32768u);
     ExpectRows(Shot("end.png"), Page(entries, 32741), "End on 32,765 lines");
-    EXPECT_EQ(TextLines, std::vector<std::string>(2)) << "closing empties the list";
+    EXPECT_EQ(viewer_.TextLines, std::vector<std::string>(2)) << "closing empties the list";
 
     // One line more does not fit: without a text shown the list is emptied.
-    EXPECT_EQ(LoadTextFile(Dos("TOOMANY.TXT")), kFalse);
-    EXPECT_EQ(TextLines, std::vector<std::string>(2));
+    EXPECT_EQ(LoadTextFile(viewer_, Dos("TOOMANY.TXT")), kFalse);
+    EXPECT_EQ(viewer_.TextLines, std::vector<std::string>(2));
     for (int y = 223; y <= 257; ++y) {
         for (int x = 265; x <= 375; ++x) ASSERT_EQ(pc::Point(x, y), kTextbox) << x << "," << y;
     }
     // With a text shown, the failed read leaves it as it was.
-    ASSERT_EQ(LoadTextFile(Dos("MAX.TXT")), kTrue);
-    EXPECT_EQ(LoadTextFile(Dos("TOOMANY.TXT")), kFalse);
-    EXPECT_EQ(TextLines, entries);
+    ASSERT_EQ(LoadTextFile(viewer_, Dos("MAX.TXT")), kTrue);
+    EXPECT_EQ(LoadTextFile(viewer_, Dos("TOOMANY.TXT")), kFalse);
+    EXPECT_EQ(viewer_.TextLines, entries);
 
     ReadLog();
     EXPECT_EQ(Count(texts_, "Could not load file"), 2);
@@ -465,9 +467,9 @@ TEST_F(TextViewerTest, HoldsAtMost32765LinesAndKeepsTheTextShownWhenMoreComeIn) 
 TEST_F(TextViewerTest, DrawTextPageFillsTheRowsOfTheEntriesThereAreAndLeavesTheRest) {
     ASSERT_NO_FATAL_FAILURE(Start(""));
     Put("3.TXT", "one\r\ntwo\r\nthree\r\n");  // entries 0 to 5
-    ASSERT_EQ(LoadTextFile(Dos("3.TXT")), kTrue);
+    ASSERT_EQ(LoadTextFile(viewer_, Dos("3.TXT")), kTrue);
     pc::FillBox(0, 0, 639, 479, 4);
-    DrawTextPage(3);
+    DrawTextPage(viewer_, 3);
     const test::Image screen = Screen();
     int touched = 0;
     for (int y = 0; y < 480; ++y) {
@@ -525,13 +527,13 @@ TEST_F(TextViewerTest, FileThatVanishesAfterTheCheckIsAnUnknownError) {
         }
     });
     Start("key Enter\n");
-    const Flag loaded = LoadTextFile(Dos("GOING.TXT"));
+    const Flag loaded = LoadTextFile(viewer_, Dos("GOING.TXT"));
     done = true;
     reader.join();
     close(fd);
 
     EXPECT_EQ(loaded, kFalse);
-    EXPECT_EQ(TextLines, std::vector<std::string>(2));
+    EXPECT_EQ(viewer_.TextLines, std::vector<std::string>(2));
     const std::vector<Text> texts = test::ParseTextLog(log);
     EXPECT_EQ(Count(texts, "Loading file..."), 1);
     EXPECT_EQ(Count(texts, "Could not load file"), 1);
@@ -552,7 +554,7 @@ TEST_F(TextViewerTest, WithoutAFileShowsAnEmptyWindowAndNavigationDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(Start(ShotStep("start.png") + keys + ClickOn(kPageDownX) +
                                   ClickOn(kPageUpX) + ShotStep("after.png") + "key Esc\n"));
     View("");
-    EXPECT_EQ(TextLines, std::vector<std::string>(2));
+    EXPECT_EQ(viewer_.TextLines, std::vector<std::string>(2));
 
     // The caption, centred in the title bar, and the four buttons' captions.
     ASSERT_FALSE(texts_.empty());
@@ -782,7 +784,7 @@ TEST_F(TextViewerTest, StartWithANameThatCannotBeFoundShowsOnlyTheMessage) {
     ASSERT_NO_FATAL_FAILURE(Start(script));
     for (size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i]);
-        EXPECT_EQ(TextViewer(names[i]), 0);
+        EXPECT_EQ(TextViewer(viewer_, names[i]), 0);
         ExpectDesktopBack();
         const test::Image box = Shot("box" + std::to_string(i) + ".png");
         EXPECT_EQ(ColourAt(box, 320, 100), kDesktop) << "no window behind the message";
@@ -796,7 +798,7 @@ TEST_F(TextViewerTest, StartWithANameThatCannotBeFoundShowsOnlyTheMessage) {
     }
     EXPECT_EQ(Count(texts_, "Loading file..."), 0);
     EXPECT_FALSE(test::Exists(drive_ / "DOCS/EMPTY.TXT"));
-    EXPECT_TRUE(TextLines.empty()) << "never loaded";
+    EXPECT_TRUE(viewer_.TextLines.empty()) << "never loaded";
 }
 
 TEST_F(TextViewerTest, FailedOpenLeavesTheFileShownWhole) {

@@ -15,7 +15,8 @@
 
 static void OpenViewer(const std::string& file) {
     SaveScreen("DESKTOP");
-    TextViewer(file);
+    TextViewerState viewer;
+    TextViewer(viewer, file);
 }
 
 int main(int argc, char** argv) {

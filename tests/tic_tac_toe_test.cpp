@@ -25,20 +25,20 @@ namespace {
 // The rules, in process
 
 // A board as three rows of X, O and '.', separated by '/': "XO./.X./..O".
-void SetBoard(const std::string& rows) {
+void SetBoard(GameState& game, const std::string& rows) {
     for (int row = 1; row <= 3; ++row) {
         for (int column = 1; column <= 3; ++column) {
             const char c = rows[static_cast<size_t>((row - 1) * 4 + column - 1)];
-            Board[row][column] = c == 'X' ? 1 : c == 'O' ? 2 : 0;
+            game.Board[row][column] = c == 'X' ? 1 : c == 'O' ? 2 : 0;
         }
     }
 }
 
-std::string BoardText() {
+std::string BoardText(const GameState& game) {
     std::string rows;
     for (int row = 1; row <= 3; ++row) {
         if (row > 1) rows += '/';
-        for (int column = 1; column <= 3; ++column) rows += ".XO"[Board[row][column]];
+        for (int column = 1; column <= 3; ++column) rows += ".XO"[game.Board[row][column]];
     }
     return rows;
 }
@@ -59,69 +59,70 @@ class Rules : public testing::Test {
         setenv("NELVO_SCRIPT", (dir_ / "wait.txt").c_str(), 1);
         test::StartPlatform();
         unsetenv("NELVO_SCRIPT");
-        OpenGame();
+        OpenGame(game);
     }
     test::TempDir dir_;
+    GameState game;
 };
 
 TEST_F(Rules, TheFirstGameIsXsAndTheNextTheComputersWithoutInput) {
-    EXPECT_TRUE(OnePlayer);
-    EXPECT_EQ(Starter, 1);
-    EXPECT_EQ(CurrentPlayer, 1);
-    EXPECT_EQ(MoveCount, 0);
-    EXPECT_EQ(BoardText(), ".../.../...");
-    EXPECT_FALSE(ComputersTurn());
+    EXPECT_TRUE(game.OnePlayer);
+    EXPECT_EQ(game.Starter, 1);
+    EXPECT_EQ(game.CurrentPlayer, 1);
+    EXPECT_EQ(game.MoveCount, 0);
+    EXPECT_EQ(BoardText(game), ".../.../...");
+    EXPECT_FALSE(ComputersTurn(game));
 
-    ASSERT_TRUE(PlaceMark(2, 2));
-    EXPECT_EQ(EndTurn(), TurnEnd::NextPlayer);
-    EXPECT_TRUE(ComputersTurn()) << "the computer answers X's move at once";
+    ASSERT_TRUE(PlaceMark(game, 2, 2));
+    EXPECT_EQ(EndTurn(game), TurnEnd::NextPlayer);
+    EXPECT_TRUE(ComputersTurn(game)) << "the computer answers X's move at once";
 
-    NewGame();
-    EXPECT_EQ(BoardText(), ".../.../...");
-    EXPECT_EQ(MoveCount, 0);
-    EXPECT_EQ(Starter, 2);
-    EXPECT_EQ(CurrentPlayer, 2);
-    ASSERT_TRUE(ComputersTurn()) << "the second game begins with the computer";
+    NewGame(game);
+    EXPECT_EQ(BoardText(game), ".../.../...");
+    EXPECT_EQ(game.MoveCount, 0);
+    EXPECT_EQ(game.Starter, 2);
+    EXPECT_EQ(game.CurrentPlayer, 2);
+    ASSERT_TRUE(ComputersTurn(game)) << "the second game begins with the computer";
     int row = 0, column = 0;
-    ComputerMove(row, column);
-    EXPECT_EQ(Board[row][column], 2);
-    EXPECT_EQ(EndTurn(), TurnEnd::NextPlayer);
-    EXPECT_EQ(CurrentPlayer, 1);
-    EXPECT_EQ(MoveCount, 1);
-    EXPECT_FALSE(ComputersTurn());
+    ComputerMove(game, row, column);
+    EXPECT_EQ(game.Board[row][column], 2);
+    EXPECT_EQ(EndTurn(game), TurnEnd::NextPlayer);
+    EXPECT_EQ(game.CurrentPlayer, 1);
+    EXPECT_EQ(game.MoveCount, 1);
+    EXPECT_FALSE(ComputersTurn(game));
 }
 
 TEST_F(Rules, TwoPlayersTakeTurnsWithoutTheComputer) {
-    ToggleMode();
-    EXPECT_FALSE(OnePlayer);
-    EXPECT_EQ(CurrentPlayer, 2) << "the toggle began a game, and O's turn to begin";
-    EXPECT_FALSE(ComputersTurn());
-    ASSERT_TRUE(PlaceMark(1, 1));
-    EXPECT_EQ(EndTurn(), TurnEnd::NextPlayer);
-    ASSERT_TRUE(PlaceMark(1, 2));
-    EXPECT_EQ(EndTurn(), TurnEnd::NextPlayer);
-    EXPECT_EQ(BoardText(), "OX./.../...");
-    EXPECT_EQ(CurrentPlayer, 2);
-    EXPECT_FALSE(ComputersTurn());
+    ToggleMode(game);
+    EXPECT_FALSE(game.OnePlayer);
+    EXPECT_EQ(game.CurrentPlayer, 2) << "the toggle began a game, and O's turn to begin";
+    EXPECT_FALSE(ComputersTurn(game));
+    ASSERT_TRUE(PlaceMark(game, 1, 1));
+    EXPECT_EQ(EndTurn(game), TurnEnd::NextPlayer);
+    ASSERT_TRUE(PlaceMark(game, 1, 2));
+    EXPECT_EQ(EndTurn(game), TurnEnd::NextPlayer);
+    EXPECT_EQ(BoardText(game), "OX./.../...");
+    EXPECT_EQ(game.CurrentPlayer, 2);
+    EXPECT_FALSE(ComputersTurn(game));
 }
 
 TEST_F(Rules, TogglingTwiceKeepsTheStarterAndClearsTheBoard) {
-    ASSERT_TRUE(PlaceMark(1, 1));
-    EndTurn();
-    ToggleMode();
-    ToggleMode();
-    EXPECT_TRUE(OnePlayer);
-    EXPECT_EQ(Starter, 1) << "two new games: X, O, X";
-    EXPECT_EQ(CurrentPlayer, 1);
-    EXPECT_EQ(MoveCount, 0);
-    EXPECT_EQ(BoardText(), ".../.../...");
+    ASSERT_TRUE(PlaceMark(game, 1, 1));
+    EndTurn(game);
+    ToggleMode(game);
+    ToggleMode(game);
+    EXPECT_TRUE(game.OnePlayer);
+    EXPECT_EQ(game.Starter, 1) << "two new games: X, O, X";
+    EXPECT_EQ(game.CurrentPlayer, 1);
+    EXPECT_EQ(game.MoveCount, 0);
+    EXPECT_EQ(BoardText(game), ".../.../...");
 }
 
 TEST_F(Rules, HowAMoveEndsItsTurn) {
     struct Case {
         const char* name;
         const char* board;  // before the move
-        int moves;          // MoveCount before the move
+        int moves;          // game.MoveCount before the move
         int player;
         int row, column;
         TurnEnd end;
@@ -136,39 +137,39 @@ TEST_F(Rules, HowAMoveEndsItsTurn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetBoard(c.board);
-        MoveCount = c.moves;
-        CurrentPlayer = c.player;
-        ASSERT_TRUE(PlaceMark(c.row, c.column));
-        EXPECT_EQ(Board[c.row][c.column], c.player);
-        EXPECT_EQ(EndTurn(), c.end);
-        EXPECT_EQ(MoveCount, c.movesAfter);
-        EXPECT_EQ(CurrentPlayer, c.playerAfter);
-        EXPECT_EQ(ComputersTurn(), c.end == TurnEnd::NextPlayer && c.playerAfter == 2);
+        SetBoard(game, c.board);
+        game.MoveCount = c.moves;
+        game.CurrentPlayer = c.player;
+        ASSERT_TRUE(PlaceMark(game, c.row, c.column));
+        EXPECT_EQ(game.Board[c.row][c.column], c.player);
+        EXPECT_EQ(EndTurn(game), c.end);
+        EXPECT_EQ(game.MoveCount, c.movesAfter);
+        EXPECT_EQ(game.CurrentPlayer, c.playerAfter);
+        EXPECT_EQ(ComputersTurn(game), c.end == TurnEnd::NextPlayer && c.playerAfter == 2);
     }
 }
 
 TEST_F(Rules, MovesAreIgnoredOnTakenCellsAndAfterAWin) {
-    SetBoard("XO./.../...");
-    MoveCount = 2;
-    EXPECT_FALSE(PlaceMark(1, 2)) << "a taken cell";
-    EXPECT_EQ(BoardText(), "XO./.../...");
+    SetBoard(game, "XO./.../...");
+    game.MoveCount = 2;
+    EXPECT_FALSE(PlaceMark(game, 1, 2)) << "a taken cell";
+    EXPECT_EQ(BoardText(game), "XO./.../...");
 
-    SetBoard("XX./OO./...");
-    MoveCount = 4;
-    CurrentPlayer = 1;
-    ASSERT_TRUE(PlaceMark(1, 3));
-    ASSERT_EQ(EndTurn(), TurnEnd::Won);
+    SetBoard(game, "XX./OO./...");
+    game.MoveCount = 4;
+    game.CurrentPlayer = 1;
+    ASSERT_TRUE(PlaceMark(game, 1, 3));
+    ASSERT_EQ(EndTurn(game), TurnEnd::Won);
     for (int player : {1, 2}) {
-        CurrentPlayer = player;
+        game.CurrentPlayer = player;
         for (int row = 1; row <= 3; ++row) {
             for (int column = 1; column <= 3; ++column) {
-                EXPECT_FALSE(PlaceMark(row, column)) << CellName(row, column);
+                EXPECT_FALSE(PlaceMark(game, row, column)) << CellName(row, column);
             }
         }
     }
-    EXPECT_EQ(BoardText(), "XXX/OO./...");
-    EXPECT_EQ(MoveCount, 9);
+    EXPECT_EQ(BoardText(game), "XXX/OO./...");
+    EXPECT_EQ(game.MoveCount, 9);
 }
 
 TEST_F(Rules, TheComputerWinsElseBlocksTheFirstLineInTableOrder) {
@@ -187,29 +188,29 @@ TEST_F(Rules, TheComputerWinsElseBlocksTheFirstLineInTableOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetBoard(c.board);
+        SetBoard(game, c.board);
         std::string expected = c.board;
         expected[static_cast<size_t>((c.row - 1) * 4 + c.column - 1)] = 'O';
-        CurrentPlayer = 2;
+        game.CurrentPlayer = 2;
         int row = 0, column = 0;
-        ComputerMove(row, column);
+        ComputerMove(game, row, column);
         EXPECT_EQ(CellName(row, column), CellName(c.row, c.column));
-        EXPECT_EQ(BoardText(), expected);
+        EXPECT_EQ(BoardText(game), expected);
     }
 }
 
 TEST_F(Rules, AForkBeatsTheComputer) {
     // X threatens row 1 at (1,3) and column 1 at (2,1).
-    SetBoard("XX./.O./XO.");
-    MoveCount = 5;
-    CurrentPlayer = 2;
+    SetBoard(game, "XX./.O./XO.");
+    game.MoveCount = 5;
+    game.CurrentPlayer = 2;
     int row = 0, column = 0;
-    ComputerMove(row, column);
+    ComputerMove(game, row, column);
     EXPECT_EQ(CellName(row, column), "(1,3)");
-    EXPECT_EQ(EndTurn(), TurnEnd::NextPlayer);
-    ASSERT_TRUE(PlaceMark(2, 1));
-    EXPECT_EQ(EndTurn(), TurnEnd::Won);
-    EXPECT_EQ(CurrentPlayer, 1);
+    EXPECT_EQ(EndTurn(game), TurnEnd::NextPlayer);
+    ASSERT_TRUE(PlaceMark(game, 2, 1));
+    EXPECT_EQ(EndTurn(game), TurnEnd::Won);
+    EXPECT_EQ(game.CurrentPlayer, 1);
 }
 
 TEST_F(Rules, TheThinkingTimeLiesBetween550And1099Milliseconds) {
@@ -223,11 +224,11 @@ TEST_F(Rules, TheThinkingTimeLiesBetween550And1099Milliseconds) {
     double shortest = 10, longest = 0;
     int pinned = 0;
     for (int i = 0; i < 300; ++i) {
-        SetBoard("OO./XX./...");  // the win is found at once: no further random numbers
+        SetBoard(game, "OO./XX./...");  // the win is found at once: no further random numbers
         const float before = pc::Timer();
         pc::Inkey();
         int row = 0, column = 0;
-        ComputerMove(row, column);
+        ComputerMove(game, row, column);
         pc::Inkey();
         const double took = static_cast<double>(pc::Timer()) - before;
         const float next = pc::Rnd();
@@ -256,20 +257,20 @@ TEST_F(Rules, TheRandomMoveReachesEveryEmptyCellAndNoOther) {
     for (const char* board : {".../.../...", ".../.X./...", "X../.O./..X", ".XO/OXX/XO."}) {
         SCOPED_TRACE(board);
         std::set<std::string> empty, chosen;
-        SetBoard(board);
+        SetBoard(game, board);
         for (int row = 1; row <= 3; ++row) {
             for (int column = 1; column <= 3; ++column) {
-                if (Board[row][column] == 0) empty.insert(CellName(row, column));
+                if (game.Board[row][column] == 0) empty.insert(CellName(row, column));
             }
         }
         for (int i = 0; i < 200; ++i) {
-            SetBoard(board);
+            SetBoard(game, board);
             int row = 0, column = 0;
-            ComputerMove(row, column);
+            ComputerMove(game, row, column);
             ASSERT_EQ(empty.count(CellName(row, column)), 1u) << CellName(row, column);
             std::string expected = board;
             expected[static_cast<size_t>((row - 1) * 4 + column - 1)] = 'O';
-            ASSERT_EQ(BoardText(), expected);
+            ASSERT_EQ(BoardText(game), expected);
             chosen.insert(CellName(row, column));
         }
         EXPECT_EQ(chosen, empty);
@@ -282,20 +283,20 @@ TEST_F(Rules, TheRandomMoveReseedsAndDrawsTheColumnBeforeTheRow) {
     const char* board = "XO./.../...";
     int pinned = 0;
     for (int i = 0; i < 200; ++i) {
-        SetBoard(board);
+        SetBoard(game, board);
         int row = 0, column = 0;
-        ComputerMove(row, column);
+        ComputerMove(game, row, column);
         pc::Inkey();
         const float seed = pc::Timer();
         const float next = pc::Rnd();
 
-        SetBoard(board);
+        SetBoard(game, board);
         pc::Randomize(seed);
         int r = 0, c = 0;
         do {
             c = static_cast<int>(std::floor(static_cast<double>(pc::Rnd()) * 3)) + 1;
             r = static_cast<int>(std::floor(static_cast<double>(pc::Rnd()) * 3)) + 1;
-        } while (Board[r][c] != 0);
+        } while (game.Board[r][c] != 0);
         if (pc::Rnd() != next) continue;
         ++pinned;
         EXPECT_EQ(CellName(row, column), CellName(r, c)) << "call " << i;

@@ -12,8 +12,6 @@
 #include "platform.h"
 #include "textview.h"
 
-std::vector<std::string> TextLines;
-
 namespace {
 
 constexpr size_t kMaxIndex = 32767;                 // the last index a 16-bit list can have
@@ -55,7 +53,7 @@ ReadResult ReadDisplayLines(int handle, std::vector<std::string>& lines) {
 
 }  // namespace
 
-Flag LoadTextFile(const std::string& path) {
+Flag LoadTextFile(TextViewerState& viewer, const std::string& path) {
     if (FileExists(path) == kFalse) {
         MsgBox("File not found", "Textviewer could not find the file you are trying to load.", 4);
         return kFalse;
@@ -87,14 +85,14 @@ Flag LoadTextFile(const std::string& path) {
         pc::FileClose(handle);
     }
     if (result == ReadResult::Read) {
-        TextLines = std::move(lines);
+        viewer.TextLines = std::move(lines);
         return kTrue;
     }
 
     lines = std::vector<std::string>();  // what was read so far goes at once
     // Without a text on display the list takes its empty state; a text that
     // is shown stays as it is.
-    if (TextLines.size() < 3) TextLines.assign(2, std::string());
+    if (viewer.TextLines.size() < 3) viewer.TextLines.assign(2, std::string());
     MsgBox("Could not load file",
            result == ReadResult::TooLong
                ? "Your computer does not have enough free memory\rto load this file."

@@ -17,6 +17,8 @@ constexpr int kTextX = 9;
 // scan code's letter.
 
 struct Viewer {
+    explicit Viewer(TextViewerState& shown) : text(shown) {}
+    TextViewerState& text;
     WindowType window;
     ButtonType open, pageUp, pageDown, close;
     TextBoxType textArea;
@@ -34,16 +36,16 @@ static int RowTop(int row) {
     return 54 + 15 * row;
 }
 
-static int LastIndex() {
-    return static_cast<int>(TextLines.size()) - 1;
+static int LastIndex(const TextViewerState& text) {
+    return static_cast<int>(text.TextLines.size()) - 1;
 }
 
 // Clears row k and draws entry i in it; an entry that does not exist leaves
 // the row empty.
-static void DrawRow(int row, int entry) {
+static void DrawRow(const TextViewerState& text, int row, int entry) {
     pc::FillBox(kStripLeft, RowTop(row), kStripRight, RowTop(row) + 14, Theme.ClrTextbox);
-    if (entry >= 0 && entry <= LastIndex()) {
-        DrawText(TextLines[static_cast<size_t>(entry)], kTextX,
+    if (entry >= 0 && entry <= LastIndex(text)) {
+        DrawText(text.TextLines[static_cast<size_t>(entry)], kTextX,
                  static_cast<int16_t>(RowTop(row) + 2), Theme.ClrTextboxText, 3);
     }
 }
@@ -56,8 +58,8 @@ static void MoveRow(Viewer& v, int from, int to) {
 
 // The highest first row: the end marker on the last row, or 1 for a text
 // that fits on one page.
-static int MaxTopLine() {
-    return std::max(1, LastIndex() - (kRows - 1));
+static int MaxTopLine(const TextViewerState& text) {
+    return std::max(1, LastIndex(text) - (kRows - 1));
 }
 
 static void ButtonAt(ButtonType& button, int16_t x, const char* caption, int16_t hotKey) {
@@ -70,7 +72,7 @@ static void DrawViewerWindow(Viewer& v) {
     if (v.loaded) v.window.Caption.Store("Textviewer - " + v.fileName);
     DrawWindow(v.window);
     DrawButton(v.open, kFalse);
-    v.pageButtons = !v.loaded || LastIndex() > kRows;
+    v.pageButtons = !v.loaded || LastIndex(v.text) > kRows;
     if (v.pageButtons) {
         DrawButton(v.pageUp, kFalse);
         DrawButton(v.pageDown, kFalse);
@@ -79,7 +81,7 @@ static void DrawViewerWindow(Viewer& v) {
     DrawTextBox(v.textArea, "", kFalse);
     if (v.loaded) {
         v.topLine = 1;
-        DrawTextPage(1);
+        DrawTextPage(v.text, 1);
     }
 }
 
@@ -91,29 +93,29 @@ static void OpenFile(Viewer& v) {
                                          "and click OK to open the file.",
                                          "35DISK", v.fileName));
     if (!v.fileName.empty() && v.fileName != previousName) {
-        v.loaded = LoadTextFile(v.fileName) == kTrue;
+        v.loaded = LoadTextFile(v.text, v.fileName) == kTrue;
         if (v.loaded) {
             DrawViewerWindow(v);
             return;
         }
         // The text shown is still there, but a failed read wipes the loading
         // panel's place, in the middle of the page.
-        if (previousLoaded) DrawTextPage(v.topLine);
+        if (previousLoaded) DrawTextPage(v.text, v.topLine);
     }
     v.fileName = previousName;
     v.loaded = previousLoaded;
 }
 
-void DrawTextPage(int first) {
+void DrawTextPage(const TextViewerState& viewer, int first) {
     MouseHide();
     for (int entry = first; entry <= first + kRows - 1; ++entry) {
-        if (entry >= 0 && entry <= LastIndex()) DrawRow(entry - first + 1, entry);
+        if (entry >= 0 && entry <= LastIndex(viewer)) DrawRow(viewer, entry - first + 1, entry);
     }
     MouseShow();
 }
 
-int16_t TextViewer(std::string fileName) {
-    Viewer v;
+int16_t TextViewer(TextViewerState& viewer, std::string fileName) {
+    Viewer v(viewer);
     v.strip.pixels.reserve(static_cast<size_t>(kStripRight - kStripLeft + 1) * 15);
     SetArea(v.window, 0, 3, 639, 476);
     v.window.Caption.Store("Textviewer");
@@ -131,7 +133,7 @@ int16_t TextViewer(std::string fileName) {
                    fileName + "\rTextviewer could not find the file you are trying to load.", 4);
             return 0;
         }
-        v.loaded = LoadTextFile(v.fileName) == kTrue;
+        v.loaded = LoadTextFile(v.text, v.fileName) == kTrue;
     }
     DrawViewerWindow(v);
 
@@ -145,18 +147,18 @@ int16_t TextViewer(std::string fileName) {
                 // The text moves down: the bottom row first.
                 MouseHide();
                 for (int row = kRows - 1; row >= 1; --row) MoveRow(v, row, row + 1);
-                DrawRow(1, v.topLine);
+                DrawRow(v.text, 1, v.topLine);
                 MouseShow();
             }
         }
         if (key == kDown && v.loaded) {
             const int before = v.topLine;
-            v.topLine = std::min(v.topLine + 1, MaxTopLine());
+            v.topLine = std::min(v.topLine + 1, MaxTopLine(v.text));
             if (v.topLine != before) {
                 // The text moves up: the top row first.
                 MouseHide();
                 for (int row = 1; row <= kRows - 1; ++row) MoveRow(v, row + 1, row);
-                DrawRow(kRows, v.topLine + kRows - 1);
+                DrawRow(v.text, kRows, v.topLine + kRows - 1);
                 MouseShow();
             }
         }
@@ -165,26 +167,26 @@ int16_t TextViewer(std::string fileName) {
         if (v.loaded && (pageUp || key == "u" || key == kPageUp)) {
             const int before = v.topLine;
             v.topLine = std::max(1, v.topLine - kRows);
-            if (v.topLine != before) DrawTextPage(v.topLine);
+            if (v.topLine != before) DrawTextPage(v.text, v.topLine);
         }
         const bool pageDown = v.pageButtons && ButtonClicked(v.pageDown) == kTrue;
         if (v.loaded && (pageDown || key == "d" || key == kPageDown)) {
             const int before = v.topLine;
-            v.topLine = std::min(v.topLine + kRows, MaxTopLine());
-            if (v.topLine != before) DrawTextPage(v.topLine);
+            v.topLine = std::min(v.topLine + kRows, MaxTopLine(v.text));
+            if (v.topLine != before) DrawTextPage(v.text, v.topLine);
         }
         if (key == kHome && v.loaded && v.topLine != 1) {
             v.topLine = 1;
-            DrawTextPage(1);
+            DrawTextPage(v.text, 1);
         }
         if (key == kEnd && v.loaded) {
             const int before = v.topLine;
-            v.topLine = MaxTopLine();
-            if (v.topLine != before) DrawTextPage(v.topLine);
+            v.topLine = MaxTopLine(v.text);
+            if (v.topLine != before) DrawTextPage(v.text, v.topLine);
         }
         if (ButtonClicked(v.open) == kTrue || key == "o") OpenFile(v);
         if (ButtonClicked(v.close) == kTrue || key == "c" || key == kEsc) {
-            TextLines.assign(2, std::string());
+            v.text.TextLines.assign(2, std::string());
             RestoreScreen("DESKTOP");
             return 0;
         }

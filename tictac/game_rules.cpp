@@ -6,12 +6,6 @@
 #include "platform.h"
 #include "tictac.h"
 
-int Board[4][4];
-int CurrentPlayer = 1;
-int Starter = 2;
-int MoveCount = 0;
-bool OnePlayer = true;
-
 namespace {
 
 struct Cell {
@@ -27,19 +21,20 @@ constexpr Cell kLines[8][3] = {
     {{1, 1}, {2, 2}, {3, 3}}, {{1, 3}, {2, 2}, {3, 1}},
 };
 
-int At(Cell cell) {
-    return Board[cell.row][cell.column];
+int At(const GameState& game, Cell cell) {
+    return game.Board[cell.row][cell.column];
 }
 
 // The 24 checks: for each line a, b, c in order, the pairs (a, b), (a, c) and
 // (b, c) with the third cell as the target. The first check whose pair holds
 // mark twice and whose target is empty gives the cell that completes a line.
-bool FindCompletion(int mark, int& row, int& column) {
+bool FindCompletion(const GameState& game, int mark, int& row, int& column) {
     for (const auto& line : kLines) {
         const Cell checks[3][3] = {
             {line[0], line[1], line[2]}, {line[0], line[2], line[1]}, {line[1], line[2], line[0]}};
         for (const auto& check : checks) {
-            if (At(check[0]) == mark && At(check[1]) == mark && At(check[2]) == 0) {
+            if (At(game, check[0]) == mark && At(game, check[1]) == mark &&
+                At(game, check[2]) == 0) {
                 row = check[2].row;
                 column = check[2].column;
                 return true;
@@ -57,19 +52,19 @@ int RandomPick(int n) {
 
 }  // namespace
 
-void NewGame() {
+void NewGame(GameState& game) {
     for (int row = 1; row <= 3; ++row) {
-        for (int column = 1; column <= 3; ++column) Board[row][column] = 0;
+        for (int column = 1; column <= 3; ++column) game.Board[row][column] = 0;
     }
-    MoveCount = 0;
-    Starter = Starter == 1 ? 2 : 1;
-    CurrentPlayer = Starter;
+    game.MoveCount = 0;
+    game.Starter = game.Starter == 1 ? 2 : 1;
+    game.CurrentPlayer = game.Starter;
 }
 
-bool CheckWin() {
+bool CheckWin(const GameState& game) {
     for (const auto& line : kLines) {
-        if (At(line[0]) == CurrentPlayer && At(line[1]) == CurrentPlayer &&
-            At(line[2]) == CurrentPlayer) {
+        if (At(game, line[0]) == game.CurrentPlayer && At(game, line[1]) == game.CurrentPlayer &&
+            At(game, line[2]) == game.CurrentPlayer) {
             return true;
         }
     }
@@ -77,54 +72,54 @@ bool CheckWin() {
 }
 
 // Only called with at least one cell empty, so the random move ends.
-void ComputerMove(int& row, int& column) {
+void ComputerMove(GameState& game, int& row, int& column) {
     pc::Randomize(pc::Timer());
     // Thinking time: 0.550 s to 1.099 s in steps of 1 ms.
     const double thinking = std::floor(static_cast<double>(pc::Rnd()) * 550) + 550;
     Pause(static_cast<float>(thinking / 1000));
 
     // Win if it can, else block, else anywhere.
-    if (!FindCompletion(2, row, column) && !FindCompletion(1, row, column)) {
+    if (!FindCompletion(game, 2, row, column) && !FindCompletion(game, 1, row, column)) {
         pc::Randomize(pc::Timer());
         do {
             column = RandomPick(3);
             row = RandomPick(3);
-        } while (Board[row][column] != 0);
+        } while (game.Board[row][column] != 0);
     }
-    Board[row][column] = 2;
+    game.Board[row][column] = 2;
 }
 
-void OpenGame() {
-    OnePlayer = true;
-    CurrentPlayer = 1;
-    Starter = 2;
-    NewGame();
+void OpenGame(GameState& game) {
+    game.OnePlayer = true;
+    game.CurrentPlayer = 1;
+    game.Starter = 2;
+    NewGame(game);
 }
 
-void ToggleMode() {
-    OnePlayer = !OnePlayer;
-    NewGame();
+void ToggleMode(GameState& game) {
+    game.OnePlayer = !game.OnePlayer;
+    NewGame(game);
 }
 
-bool PlaceMark(int row, int column) {
+bool PlaceMark(GameState& game, int row, int column) {
     if (row < 1 || row > 3 || column < 1 || column > 3) return false;
-    if (MoveCount >= 9 || Board[row][column] != 0) return false;
-    Board[row][column] = CurrentPlayer;
+    if (game.MoveCount >= 9 || game.Board[row][column] != 0) return false;
+    game.Board[row][column] = game.CurrentPlayer;
     return true;
 }
 
 // The win test comes first: a ninth mark that completes a line wins.
-TurnEnd EndTurn() {
-    ++MoveCount;
-    if (CheckWin()) {
-        MoveCount = 9;
+TurnEnd EndTurn(GameState& game) {
+    ++game.MoveCount;
+    if (CheckWin(game)) {
+        game.MoveCount = 9;
         return TurnEnd::Won;
     }
-    if (MoveCount >= 9) return TurnEnd::Drawn;
-    CurrentPlayer = CurrentPlayer == 1 ? 2 : 1;
+    if (game.MoveCount >= 9) return TurnEnd::Drawn;
+    game.CurrentPlayer = game.CurrentPlayer == 1 ? 2 : 1;
     return TurnEnd::NextPlayer;
 }
 
-bool ComputersTurn() {
-    return OnePlayer && CurrentPlayer == 2 && MoveCount < 9;
+bool ComputersTurn(const GameState& game) {
+    return game.OnePlayer && game.CurrentPlayer == 2 && game.MoveCount < 9;
 }

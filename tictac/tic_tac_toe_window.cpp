@@ -8,11 +8,15 @@
 
 namespace {
 
-WindowType g_window;
-TextBoxType g_cells[4][4];  // (row, column), 1 to 3, like Board
-ButtonType g_newGame;
-ButtonType g_mode;
-ButtonType g_close;
+// The window's widgets and the game it shows.
+struct TicTacToeWindow {
+    WindowType window;
+    TextBoxType cells[4][4];  // (row, column), 1 to 3, like the board
+    ButtonType newGame;
+    ButtonType mode;
+    ButtonType close;
+    GameState game;
+};
 
 // The keys of the cells, laid out as on a numeric keypad.
 constexpr const char* kCellKeys[4][4] = {
@@ -47,23 +51,23 @@ void WipeStatus(int x1, int y1, int x2, int y2) {
     MouseShow();
 }
 
-void ShowTurn() {
+void ShowTurn(const GameState& game) {
     WipeStatus(376, kStatusTop, 476, kStatusBottom);
-    DrawText(Mark(CurrentPlayer), 400, 271, Theme.ClrWindowText, 3);
+    DrawText(Mark(game.CurrentPlayer), 400, 271, Theme.ClrWindowText, 3);
     DrawText("'s turn", 408, 271, Theme.ClrWindowText, 2);
 }
 
 // The turn has passed: only the letter changes.
-void ShowTurnLetter() {
+void ShowTurnLetter(const GameState& game) {
     WipeStatus(400, kStatusTop, 405, kStatusBottom);
-    DrawText(Mark(CurrentPlayer), 400, 271, Theme.ClrWindowText, 3);
+    DrawText(Mark(game.CurrentPlayer), 400, 271, Theme.ClrWindowText, 3);
 }
 
-void ShowTurnEnd(TurnEnd end) {
+void ShowTurnEnd(const GameState& game, TurnEnd end) {
     switch (end) {
         case TurnEnd::Won:
             WipeStatus(376, kStatusTop, 476, kStatusBottom);
-            DrawText(Mark(CurrentPlayer), 377, 271, Theme.ClrWindowText, 3);
+            DrawText(Mark(game.CurrentPlayer), 377, 271, Theme.ClrWindowText, 3);
             DrawText("wins the game!", 388, 271, Theme.ClrWindowText, 2);
             break;
         case TurnEnd::Drawn:
@@ -71,101 +75,102 @@ void ShowTurnEnd(TurnEnd end) {
             DrawText("It's a draw!", 393, 271, Theme.ClrWindowText, 2);
             break;
         case TurnEnd::NextPlayer:
-            ShowTurnLetter();
+            ShowTurnLetter(game);
             break;
     }
 }
 
 // The computer thinks (the status line already shows O), puts its O down and
 // hands the turn back.
-void ComputerReply() {
+void ComputerReply(GameState& game) {
     int row = 0, column = 0;
-    ComputerMove(row, column);
-    DrawMark(row, column);
-    ShowTurnEnd(EndTurn());
+    ComputerMove(game, row, column);
+    DrawMark(game.CurrentPlayer, row, column);
+    ShowTurnEnd(game, EndTurn(game));
 }
 
 // The board after NewGame: every cell drawn empty, which wipes its mark, the
 // turn indicator, and the computer's first move when it begins.
-void ShowNewGame() {
+void ShowNewGame(TicTacToeWindow& w) {
     for (int row = 1; row <= 3; ++row) {
-        for (int column = 1; column <= 3; ++column) DrawTextBox(g_cells[row][column], "", kFalse);
+        for (int column = 1; column <= 3; ++column) DrawTextBox(w.cells[row][column], "", kFalse);
     }
-    ShowTurn();
-    if (ComputersTurn()) ComputerReply();
+    ShowTurn(w.game);
+    if (ComputersTurn(w.game)) ComputerReply(w.game);
 }
 
-void HumanMove(int row, int column) {
-    if (!PlaceMark(row, column)) return;
-    DrawMark(row, column);
-    ShowTurnEnd(EndTurn());
-    if (ComputersTurn()) ComputerReply();
+void HumanMove(GameState& game, int row, int column) {
+    if (!PlaceMark(game, row, column)) return;
+    DrawMark(game.CurrentPlayer, row, column);
+    ShowTurnEnd(game, EndTurn(game));
+    if (ComputersTurn(game)) ComputerReply(game);
 }
 
 }  // namespace
 
 void TicTacToe() {
-    SetArea(g_window, 146, 119, 348, 242);
-    g_window.Caption.Store("Tic Tac Toe for Nelvo");
+    TicTacToeWindow w;
+    SetArea(w.window, 146, 119, 348, 242);
+    w.window.Caption.Store("Tic Tac Toe for Nelvo");
     for (int row = 1; row <= 3; ++row) {
         for (int column = 1; column <= 3; ++column) {
-            g_cells[row][column] = TextBoxType{};
-            SetArea(g_cells[row][column], CellX(column), CellY(row), 60, 60);
+            w.cells[row][column] = TextBoxType{};
+            SetArea(w.cells[row][column], CellX(column), CellY(row), 60, 60);
         }
     }
-    SetButton(g_newGame, 151, "New game", 1);
-    SetButton(g_mode, 186, "2 players", 3);
-    SetButton(g_close, 221, "Close", 1);
+    SetButton(w.newGame, 151, "New game", 1);
+    SetButton(w.mode, 186, "2 players", 3);
+    SetButton(w.close, 221, "Close", 1);
 
-    DrawWindow(g_window);
-    DrawButton(g_newGame, kFalse);
-    DrawButton(g_mode, kFalse);
-    DrawButton(g_close, kFalse);
+    DrawWindow(w.window);
+    DrawButton(w.newGame, kFalse);
+    DrawButton(w.mode, kFalse);
+    DrawButton(w.close, kFalse);
 
-    OpenGame();
-    ShowNewGame();
+    OpenGame(w.game);
+    ShowNewGame(w);
 
     for (;;) {
         const std::string key = pc::LowerAscii(pc::Inkey());
-        if (ButtonClicked(g_newGame) == kTrue || key == "n") {
-            NewGame();
-            ShowNewGame();
+        if (ButtonClicked(w.newGame) == kTrue || key == "n") {
+            NewGame(w.game);
+            ShowNewGame(w);
             continue;
         }
-        if (ButtonClicked(g_close) == kTrue || key == "c") break;
-        if (ButtonClicked(g_mode) == kTrue || key == "p") {
-            ToggleMode();
+        if (ButtonClicked(w.close) == kTrue || key == "c") break;
+        if (ButtonClicked(w.mode) == kTrue || key == "p") {
+            ToggleMode(w.game);
             // The button names the mode a press switches to.
-            g_mode.Caption.Store(OnePlayer ? "2 players" : "1 player");
-            DrawButton(g_mode, kFalse);
-            ShowNewGame();
+            w.mode.Caption.Store(w.game.OnePlayer ? "2 players" : "1 player");
+            DrawButton(w.mode, kFalse);
+            ShowNewGame(w);
             continue;
         }
-        if (MoveCount < 9) {
+        if (w.game.MoveCount < 9) {
             // Every cell is asked on every pass; a later one replaces an
             // earlier one.
             int chosenRow = 0, chosenColumn = 0;
             for (int row = 1; row <= 3; ++row) {
                 for (int column = 1; column <= 3; ++column) {
-                    if (AreaClicked(g_cells[row][column]) == kTrue ||
+                    if (AreaClicked(w.cells[row][column]) == kTrue ||
                         key == kCellKeys[row][column]) {
                         chosenRow = row;
                         chosenColumn = column;
                     }
                 }
             }
-            if (chosenRow != 0) HumanMove(chosenRow, chosenColumn);
+            if (chosenRow != 0) HumanMove(w.game, chosenRow, chosenColumn);
         }
     }
     RestoreScreen("DESKTOP");
 }
 
-void DrawMark(int row, int column) {
+void DrawMark(int player, int row, int column) {
     const int x = CellX(column);
     const int y = CellY(row);
     const int c = Theme.ClrTextboxText;
     MouseHide();
-    if (CurrentPlayer == 1) {
+    if (player == 1) {
         // Two diagonals, four pixels thick.
         pc::Line(x + 11, y + 12, x + 48, y + 49, c);
         pc::Line(x + 11, y + 13, x + 47, y + 49, c);
@@ -175,7 +180,7 @@ void DrawMark(int row, int column) {
         pc::Line(x + 11, y + 49, x + 48, y + 12, c);
         pc::Line(x + 12, y + 49, x + 49, y + 12, c);
         pc::Line(x + 13, y + 49, x + 49, y + 13, c);
-    } else if (CurrentPlayer == 2) {
+    } else if (player == 2) {
         // A ring three pixels wide; the pixels and short lines close the gaps
         // the three outlines leave between them.
         for (int radius : {19, 18, 17}) pc::Circle(x + 30, y + 30, radius, c);
