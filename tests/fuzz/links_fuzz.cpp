@@ -85,8 +85,8 @@ void Answered(Routine routine) {
 }
 
 void CheckDefaults() {
-    Check(Links.size() == 8);
-    Check(Links[0].Caption.Read() == "Tic Tac Toe" && Links[7].Caption.Read() == "Configuration");
+    Check(Desktop().Links.size() == 8);
+    Check(Desktop().Links[0].Caption.Read() == "Tic Tac Toe" && Desktop().Links[7].Caption.Read() == "Configuration");
     Check(Contents("DATA/CONFIG/DESKLINK.DAT").size() == 2 + 8 * kRecord);
 }
 
@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Answered(LoadLinks);
     if (whole) {
-        Check(Links.size() == static_cast<size_t>(count));
-        Check(std::memcmp(Links.data(), data + 2, kRecord * static_cast<size_t>(count)) == 0);
+        Check(Desktop().Links.size() == static_cast<size_t>(count));
+        Check(std::memcmp(Desktop().Links.data(), data + 2, kRecord * static_cast<size_t>(count)) == 0);
     } else {
         CheckDefaults();
     }
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DrawLinks();
 
     // What a save keeps: the links with captions, in position order.
-    std::vector<LinkType> kept = Links;
+    std::vector<LinkType> kept = Desktop().Links;
     std::stable_sort(kept.begin(), kept.end(), [](const LinkType& a, const LinkType& b) {
         const int ax = a.X, bx = b.X, ay = a.Y, by = b.Y;
         return ax != bx ? ax < bx : ay < by;
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kept.empty()) {
         CheckDefaults();
     } else {
-        Check(Bytes(Links) == Bytes(kept));
+        Check(Bytes(Desktop().Links) == Bytes(kept));
     }
     return 0;
 }

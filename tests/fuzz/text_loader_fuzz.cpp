@@ -14,6 +14,9 @@
 
 namespace {
 
+// The viewer whose text every input replaces or keeps, across inputs.
+TextViewerState g_viewer;
+
 constexpr size_t kMaxDisplayLines = 32765;
 
 // The display lines of the bytes, or false when there are more than fit.
@@ -71,27 +74,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::Put("FUZZ.TXT", reinterpret_cast<const uint8_t*>(content.data()), content.size());
 
-    const size_t before = TextLines.size();
+    const size_t before = g_viewer.TextLines.size();
     const bool wasShown = before >= 3;
     pc::StuffKey("\r");
-    const Flag loaded = LoadTextFile("C:\\NELVO\\FUZZ.TXT");
+    const Flag loaded = LoadTextFile(g_viewer, "C:\\NELVO\\FUZZ.TXT");
     while (!pc::Inkey().empty()) {
     }
 
     std::vector<std::string> expected;
     if (content.empty()) {
         // Not found: the list is not touched.
-        if (loaded != kFalse || TextLines.size() != before) __builtin_trap();
+        if (loaded != kFalse || g_viewer.TextLines.size() != before) __builtin_trap();
     } else if (Expected(content, expected)) {
-        if (loaded != kTrue || TextLines != expected) __builtin_trap();
+        if (loaded != kTrue || g_viewer.TextLines != expected) __builtin_trap();
     } else {
         // Too long: a text that was there stays, else the list is emptied.
         if (loaded != kFalse) __builtin_trap();
-        if (wasShown ? TextLines.size() != before : TextLines != std::vector<std::string>(2)) {
+        if (wasShown ? g_viewer.TextLines.size() != before : g_viewer.TextLines != std::vector<std::string>(2)) {
             __builtin_trap();
         }
     }
-    for (const std::string& entry : TextLines) {
+    for (const std::string& entry : g_viewer.TextLines) {
         if (entry.size() > 80) __builtin_trap();
     }
     return 0;
