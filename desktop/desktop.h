@@ -34,8 +34,9 @@ static_assert(sizeof(LinkType) == 189, "a link record is 189 bytes");
 
 // The desktop's state for one run of the shell.
 struct DesktopState {
-    // The links, in position order after every save.
-    std::vector<LinkType> Links;
+    // The links, in position order after every save; one empty slot until
+    // they are loaded.
+    std::vector<LinkType> Links = std::vector<LinkType>(1);
     // The link chosen with Tab or Shift+Tab, or -1.
     int SelectedLink = -1;
     // The icon drawn in the highlight's frame, redrawn when it goes.

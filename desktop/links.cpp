@@ -14,8 +14,6 @@
 // The records are read and written as they lie in memory.
 static_assert(std::endian::native == std::endian::little, "link records are little-endian");
 
-std::vector<LinkType> Links(1);
-
 bool IsBuiltIn(const LinkType& link) {
     return link.Path.bytes[0] == 13;
 }
@@ -100,7 +98,7 @@ void ResetWithReason(const std::string& reason) {
 // What the link file holds, as far as loading is concerned.
 enum class Content { Links, Nothing, Damaged, Unreadable };
 
-// Reads the file's records into Desktop().Links; tells an empty list from a damaged
+// Reads the file's records into the desktop's links; tells an empty list from a damaged
 // file, and both from one that is there but cannot be read.
 Content ReadLinkFile() {
     const int handle = pc::FileOpen(LinkFile(), pc::FileMode::Input);

@@ -2,6 +2,7 @@
 // and for the first two its advance in pixels.
 #include <vector>
 
+#include "library_state.h"
 #include "nelvolib.h"
 #include "platform.h"
 
@@ -9,10 +10,6 @@ namespace {
 
 constexpr int kFirst = 32;
 constexpr int kLast = 126;
-
-// Fonts 1 to 3, codes 0 to 127; code 127 and the control codes stay empty.
-std::string g_glyphs[4][128];
-int16_t g_widths[3][128] = {};
 
 constexpr const char* kFontFiles[] = {"", "HEADING.FNT", "NORMAL.FNT", "SYSTEM.FNT"};
 
@@ -43,19 +40,20 @@ Flag LoadFonts() {
         if (!ReadFont(font, glyphs[font], font <= 2 ? widths[font] : nullptr)) return kFalse;
     }
     for (int font = 1; font <= 3; ++font) {
-        for (int c = 0; c < 128; ++c) g_glyphs[font][c] = std::move(glyphs[font][c]);
+        for (int c = 0; c < 128; ++c) Library().glyphs[font][c] = std::move(glyphs[font][c]);
     }
     for (int font = 1; font <= 2; ++font) {
-        for (int c = 0; c < 128; ++c) g_widths[font][c] = widths[font][c];
+        for (int c = 0; c < 128; ++c) Library().widths[font][c] = widths[font][c];
     }
     return kTrue;
 }
 
 int16_t TextWidth(const std::string& text, int16_t font) {
     if (text.empty() || (font != 1 && font != 2)) return 0;
+    const int16_t* widths = Library().widths[font];
     int sum = 0;
     for (unsigned char c : text) {
-        if (c >= kFirst && c <= kLast) sum += g_widths[font][c];
+        if (c >= kFirst && c <= kLast) sum += widths[c];
     }
     return static_cast<int16_t>(sum - 2);
 }
@@ -68,6 +66,7 @@ void DrawText(std::string text, int16_t x, int16_t y, int16_t colour, int16_t fo
     if (text.empty() || font < 1 || font > 3) return;
     pc::TextLog(x, y, colour, font, text);
     MouseHide();
-    for (unsigned char c : text) pc::Draw(g_glyphs[font][c >= kFirst && c <= kLast ? c : ' ']);
+    const std::string* glyphs = Library().glyphs[font];
+    for (unsigned char c : text) pc::Draw(glyphs[c >= kFirst && c <= kLast ? c : ' ']);
     MouseShow();
 }

@@ -1,12 +1,10 @@
 // The mouse: every call goes through MouseCall, which settles once, on its
 // first use, whether a driver is there.
+#include "library_state.h"
 #include "nelvolib.h"
 #include "platform.h"
 
 namespace {
-
-Flag g_mouseChecked = kFalse;
-Flag g_mousePresent = kFalse;
 
 constexpr uint8_t kInterruptReturn = 0xCF;
 
@@ -20,18 +18,19 @@ int16_t Function3(int16_t& bx, int16_t& cx, int16_t& dx) {
 }  // namespace
 
 void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
-    if (g_mouseChecked == kFalse) {
+    LibraryState& library = Library();
+    if (library.mouseChecked == kFalse) {
         // The vector of interrupt 33h: offset word, then segment word.
         uint16_t offset =
             static_cast<uint16_t>(pc::PeekMemory(0, 0xCC) | pc::PeekMemory(0, 0xCD) << 8);
         uint16_t segment =
             static_cast<uint16_t>(pc::PeekMemory(0, 0xCE) | pc::PeekMemory(0, 0xCF) << 8);
         if ((segment == 0 && offset == 0) || pc::PeekMemory(segment, offset) == kInterruptReturn) {
-            g_mousePresent = kFalse;
-            g_mouseChecked = kTrue;
+            library.mousePresent = kFalse;
+            library.mouseChecked = kTrue;
         }
     }
-    if (g_mouseChecked == kTrue && g_mousePresent == kFalse) return;
+    if (library.mouseChecked == kTrue && library.mousePresent == kFalse) return;
     pc::MouseRegs regs;
     regs.ax = ax;
     regs.bx = bx;
@@ -42,10 +41,10 @@ void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
     bx = regs.bx;
     cx = regs.cx;
     dx = regs.dx;
-    if (g_mouseChecked == kTrue) return;
+    if (library.mouseChecked == kTrue) return;
     // A driver leaves AX non-zero for the functions the shell uses.
-    if (ax != 0) g_mousePresent = kTrue;
-    g_mouseChecked = kTrue;
+    if (ax != 0) library.mousePresent = kTrue;
+    library.mouseChecked = kTrue;
 }
 
 void MouseShow() {

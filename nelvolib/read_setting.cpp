@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "library_state.h"
 #include "nelvolib.h"
 #include "platform.h"
 
@@ -86,17 +87,29 @@ struct KeptFile {
     SettingsIndex index;
 };
 
-// The files read so far, a few at a time: the shell reads a handful.
+}  // namespace
+
+struct SettingsCache {
+    // The files read so far, a few at a time: the shell reads a handful.
+    std::map<std::string, KeptFile> kept;
+    // The files that exist but could not be read, and how many of them have
+    // been told.
+    std::vector<std::string> unreadable;
+    size_t told = 0;
+};
+
+LibraryState::LibraryState() : settings(std::make_unique<SettingsCache>()) {}
+LibraryState::~LibraryState() = default;
+
+namespace {
+
 std::map<std::string, KeptFile>& Kept() {
-    static std::map<std::string, KeptFile> kept;
-    return kept;
+    return Library().settings->kept;
 }
 
 std::vector<std::string>& Unreadable() {
-    static std::vector<std::string> files;
-    return files;
+    return Library().settings->unreadable;
 }
-size_t g_told = 0;  // how many of them have been told
 
 void NoteUnreadable(const std::string& path) {
     for (const std::string& file : Unreadable()) {
@@ -168,8 +181,9 @@ bool SettingsFileUnreadable(const std::string& path) {
 
 void TellUnreadableFiles() {
     std::vector<std::string>& files = Unreadable();
-    while (g_told < files.size()) {
-        const std::string& file = files[g_told++];
+    size_t& told = Library().settings->told;
+    while (told < files.size()) {
+        const std::string& file = files[told++];
         // Only what still cannot be read is worth a word.
         if (!SettingsFileUnreadable(file)) continue;
         MsgBox("Settings could not be read",

@@ -16,6 +16,7 @@
 #include "locations.h"
 #include "platform.h"
 #include "session_lock.h"
+#include "session_state.h"
 #include "session_trace.h"
 #include "setup.h"
 #include "shell_environment.h"
@@ -33,13 +34,8 @@ constexpr int kInstallInUse = 75;
 
 namespace {
 
-// The cycle's temporary file, deleted however the process ends.
-std::string g_position;
-// The shell while it runs, for the window's close routine.
-Child g_shell;
-
 void RemovePosition() {
-    if (!g_position.empty()) unlink(g_position.c_str());
+    if (!Session().positionFile.empty()) unlink(Session().positionFile.c_str());
 }
 
 // The window was closed a second time while the shell ran, or while the
@@ -47,7 +43,7 @@ void RemovePosition() {
 void CloseWindow() {
     if (Console* console = SessionConsole()) console->HangUp();
     ChildResult ignored;
-    StopChild(g_shell, SIGHUP, 2.0, ignored);
+    StopChild(Session().shell, SIGHUP, 2.0, ignored);
 }
 
 // The install directory's drive and directory become current, as the last
@@ -80,14 +76,15 @@ ShellRun RunShell(const std::vector<std::string>& argv, ChildOptions options) {
         options.setEnv.push_back(entry);
     }
     Trace("shell-start", argv.size() > 1 ? argv[1] : "");
-    g_shell = StartChild(argv, options);
+    Child& shell = Session().shell;
+    shell = StartChild(argv, options);
     pc::GuestStarted();
-    if (g_shell.pid < 0) {
-        run.result.error = g_shell.error;
+    if (shell.pid < 0) {
+        run.result.error = shell.error;
         pc::GuestEnd();
         return run;
     }
-    pc::WatchDescriptor(g_shell.pidfd);
+    pc::WatchDescriptor(shell.pidfd);
     bool shown = false;
     for (;;) {
         pc::GuestState state = pc::ServeGuest(1.0, error);
@@ -97,9 +94,9 @@ ShellRun RunShell(const std::vector<std::string>& argv, ChildOptions options) {
             shown = true;
             Trace("desktop-shown");
         }
-        if (ChildEnded(g_shell, run.result)) break;
+        if (ChildEnded(shell, run.result)) break;
         if (state == pc::GuestState::Running) continue;
-        if (state == pc::GuestState::Closed && WaitChild(g_shell, 2.0, run.result)) break;
+        if (state == pc::GuestState::Closed && WaitChild(shell, 2.0, run.result)) break;
         if (state == pc::GuestState::Closed) {
             std::fprintf(stderr,
                          "nelvo: the shell closed its display connection and went on; ending "
@@ -110,7 +107,7 @@ ShellRun RunShell(const std::vector<std::string>& argv, ChildOptions options) {
                          error.c_str());
         }
         run.broken = true;
-        StopChild(g_shell, SIGTERM, 2.0, run.result);
+        StopChild(shell, SIGTERM, 2.0, run.result);
         break;
     }
     pc::GuestEnd();
@@ -128,7 +125,7 @@ long PeakKb() {
 }  // namespace
 
 int RunBootCycle(const CycleOptions& options) {
-    g_position = PrepareShellEnvironment(options.root, options.home);
+    Session().positionFile = PrepareShellEnvironment(options.root, options.home);
     std::atexit(RemovePosition);
     if (!LockInstall(options.root)) {
         std::fprintf(stderr, "nelvo: the install in %s is in use by another nelvo run\n",

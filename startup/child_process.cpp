@@ -18,15 +18,19 @@
 
 namespace startup {
 
-// The child that runs now, for the signal handlers.
-static volatile sig_atomic_t g_childPid = 0;
-static volatile sig_atomic_t g_childSession = 0;
-static volatile sig_atomic_t g_stopSignal = 0;
+// What the signal handlers may touch: the child that runs now, and the
+// stop signal that came in. Nothing else is reached from a handler.
+struct SignalState {
+    volatile sig_atomic_t childPid = 0;
+    volatile sig_atomic_t childSession = 0;
+    volatile sig_atomic_t stopSignal = 0;
+};
+static SignalState g_signals;
 
 static void PassOn(int sig) {
-    if (sig == SIGTERM || sig == SIGHUP) g_stopSignal = sig;
-    pid_t pid = static_cast<pid_t>(g_childPid);
-    if (pid > 0) kill(g_childSession ? -pid : pid, sig);
+    if (sig == SIGTERM || sig == SIGHUP) g_signals.stopSignal = sig;
+    pid_t pid = static_cast<pid_t>(g_signals.childPid);
+    if (pid > 0) kill(g_signals.childSession ? -pid : pid, sig);
 }
 
 void HandleStopSignals() {
@@ -37,7 +41,7 @@ void HandleStopSignals() {
 }
 
 int StopRequest() {
-    return g_stopSignal;
+    return g_signals.stopSignal;
 }
 
 static std::string EnvName(const std::string& entry) {
@@ -157,9 +161,9 @@ Child StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
     child.pid = pid;
     child.session = !options.terminal.empty();
     child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    g_childSession = child.session;
-    g_childPid = pid;
-    if (g_stopSignal) SignalChild(child, g_stopSignal);
+    g_signals.childSession = child.session;
+    g_signals.childPid = pid;
+    if (g_signals.stopSignal) SignalChild(child, g_signals.stopSignal);
     return child;
 }
 
@@ -181,7 +185,7 @@ bool ChildEnded(Child& child, ChildResult& result, bool wait) {
         pc::UnwatchDescriptor(child.pidfd);
         close(child.pidfd);
     }
-    if (g_childPid == child.pid) g_childPid = 0;
+    if (g_signals.childPid == child.pid) g_signals.childPid = 0;
     child.pid = -1;
     child.pidfd = -1;
     return true;

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform.h"
+#include "session_state.h"
 
 namespace startup {
 
@@ -27,8 +28,6 @@ constexpr size_t kReadPerPoll = 1024 * 1024;
 constexpr double kAnnounceAfter = 1.0;
 constexpr double kAppearAfter = 0.02;
 
-Console* g_console = nullptr;
-
 double Now() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -42,11 +41,11 @@ void SetNonBlocking(int fd) {
 }  // namespace
 
 Console* SessionConsole() {
-    return g_console;
+    return Session().console;
 }
 
 void SetSessionConsole(Console* console) {
-    g_console = console;
+    Session().console = console;
 }
 
 Console::~Console() {

@@ -4,13 +4,18 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "session_state.h"
+
 namespace startup {
 
 void Trace(const char* event, const std::string& detail) {
-    static std::FILE* file = [] {
+    SessionState& session = Session();
+    if (!session.traceOpened) {
+        session.traceOpened = true;
         const char* name = std::getenv("NELVO_TRACE");
-        return name && *name ? std::fopen(name, "a") : nullptr;
-    }();
+        session.trace = name && *name ? std::fopen(name, "a") : nullptr;
+    }
+    std::FILE* file = session.trace;
     if (!file) return;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
