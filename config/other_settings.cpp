@@ -74,19 +74,17 @@ static void Toggle(CheckBoxType& box) {
 static void TargetsEnabled(CheckBoxType& box) {
     DrawCheckBox(box);
     Caption(kTargets, Theme.ClrWindowText);
-    MouseHide();
+    MouseHidden hidden;
     HotKeyLine(kTargets, Theme.ClrWindowText);
-    MouseShow();
 }
 
 // The targets box greyed: an empty interior, the caption in the shadow
 // colour and no hot-key line (wiped when it was shown).
 static void TargetsDisabled(const CheckBoxType& box, bool wipeLine) {
     Caption(kTargets, Theme.Clr3DShadow);
-    MouseHide();
+    MouseHidden hidden;
     pc::FillBox(box.X + 2, box.Y + 2, box.X + 13, box.Y + 13, Theme.ClrWindow);
     if (wipeLine) HotKeyLine(kTargets, Theme.ClrWindow);
-    MouseShow();
 }
 
 // Writes all eight settings, changed or not. Each write replaces its file in

@@ -38,7 +38,7 @@ void ShowMenuBar(MenuBar& menu) {
 }
 
 void HideMenuBar() {
-    MouseHide();
+    MouseHidden hidden;
     if (AnimationsOn()) {
         pc::FillBox(0, 0, 639, 28, Theme.ClrWindow);
         for (int y = 25, step = 1; y >= 1; y -= 2, ++step) {
@@ -53,7 +53,6 @@ void HideMenuBar() {
         pc::Line(0, 1, 639, 1, Theme.Clr3DShadow);
         pc::Line(0, 2, 639, 2, 0);
     }
-    MouseShow();
 }
 
 // The last link whose icon square holds the point, or -1.

@@ -53,15 +53,14 @@ void DrawLinks() {
         std::memcmp(first.Caption.bytes, kNoCaption, sizeof kNoCaption) == 0) {
         return;
     }
-    MouseHide();
+    MouseHidden hidden;
     for (const LinkType& link : Desktop().Links) DrawOneLink(link);
-    MouseShow();
 }
 
 void HighlightOn(int index) {
     if (index < 0 || index >= static_cast<int>(Desktop().Links.size())) return;
     const LinkType& link = Desktop().Links[index];
-    MouseHide();
+    MouseHidden hidden;
     Desktop().SelectedIcon.X = link.X;
     Desktop().SelectedIcon.Y = link.Y;
     std::memcpy(Desktop().SelectedIcon.ImageName.bytes, link.IconName.bytes,
@@ -74,14 +73,12 @@ void HighlightOn(int index) {
     frame.Height = 38;
     DrawButton(frame, kFalse);
     DrawIcon(Desktop().SelectedIcon);
-    MouseShow();
 }
 
 void HighlightOff(int index) {
     if (index < 0 || index >= static_cast<int>(Desktop().Links.size())) return;
     const int x = Desktop().Links[index].X, y = Desktop().Links[index].Y;
-    MouseHide();
+    MouseHidden hidden;
     pc::FillBox(x - 3, y - 3, x + 35, y + 35, Theme.ClrDesktop);
     DrawIcon(Desktop().SelectedIcon);
-    MouseShow();
 }

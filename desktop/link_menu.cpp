@@ -45,9 +45,8 @@ void DrawItem(const MenuType& menu, int n, int16_t colour) {
     const int left = menu.area.X, top = menu.area.Y;
     DrawText(item.text, static_cast<int16_t>(left + 6), static_cast<int16_t>(top + item.textTop),
              colour, 1);
-    MouseHide();
+    MouseHidden hidden;
     pc::Line(left + 5, top + item.underline, left + 12, top + item.underline, colour);
-    MouseShow();
 }
 
 // The outline grows from the anchor's corner to the whole rectangle.
@@ -119,9 +118,8 @@ void PutBackground(const MenuType& menu) {
 }
 
 void CloseMenu(const MenuType& menu) {
-    MouseHide();
+    MouseHidden hidden;
     PutBackground(menu);
-    MouseShow();
 }
 
 // The item the pointer is over, or 0.
@@ -141,10 +139,9 @@ bool PointerInside(const MenuType& menu) {
 }
 
 void RepaintDesktop(int fromRow) {
-    MouseHide();
+    MouseHidden hidden;
     pc::FillBox(0, fromRow, 639, 479, Theme.ClrDesktop);
     DrawLinks();
-    MouseShow();
 }
 
 void OpenRun(int index, const MenuType& menu) {

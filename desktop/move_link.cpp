@@ -64,7 +64,7 @@ void MoveLink(int index) {
         WaitForRetrace();
         const int x = MouseX(), y = MouseY();
         if (x != seenX || y != seenY) {
-            MouseHide();
+            MouseHidden hidden;
             pc::PutBlock(cx - 16, cy - 16, background);
             seenX = x;
             seenY = y;
@@ -72,7 +72,6 @@ void MoveLink(int index) {
             cy = std::clamp(y, kTopmost, kBottommost);
             pc::GetBlock(cx - 16, cy - 16, cx + 15, cy + 15, background);
             pc::PutBlock(cx - 16, cy - 16, image);
-            MouseShow();
         }
         placed = MouseButtons() != 0;
     }

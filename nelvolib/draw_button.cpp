@@ -16,7 +16,7 @@ void DrawButton(ButtonType& button, Flag pressed) {
     const int c = raised ? Theme.Clr3DShadow : Theme.Clr3DLight;
     const int d = raised ? 0 : 15;
 
-    MouseHide();
+    MouseHidden hidden;
     if (button.Transparent == 0) pc::FillBox(x1 + 2, y1 + 2, x2 - 2, y2 - 2, Theme.ClrButton);
     pc::Line(x1, y1, x1, y2, a);
     pc::Line(x1 + 1, y1, x2, y1, a);
@@ -45,5 +45,4 @@ void DrawButton(ButtonType& button, Flag pressed) {
             pc::Line(from, ty + 11, to, ty + 11, Theme.ClrWindowText);
         }
     }
-    MouseShow();
 }

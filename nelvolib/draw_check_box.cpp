@@ -13,7 +13,7 @@ void DrawCheckBox(CheckBoxType& box) {
     if (box.Width == 0) box.Width = 14;
     if (box.Height == 0) box.Height = 14;
     const int x = box.X, y = box.Y;  // always drawn 16 x 16
-    MouseHide();
+    MouseHidden hidden;
     pc::FillBox(x + 2, y + 2, x + 13, y + 13, Theme.ClrTextbox);
     pc::Line(x, y, x, y + 15, 0);
     pc::Line(x + 1, y, x + 15, y, 0);
@@ -28,5 +28,4 @@ void DrawCheckBox(CheckBoxType& box) {
             pc::Line(x + column, y + row, x + column, y + row + 2, Theme.ClrTextboxText);
         }
     }
-    MouseShow();
 }

@@ -53,7 +53,7 @@ void DrawIcon(IconType& icon) {
     }
 
     const uint8_t* pixels = bytes + kHeaderBytes;
-    MouseHide();
+    MouseHidden hidden;
     for (int c = 0; c < kSide; ++c) {
         for (int r = 0; r < kSide; ++r) {
             const int i = (r * kSide + c) * 2;
@@ -62,5 +62,4 @@ void DrawIcon(IconType& icon) {
             if (value >= 0) pc::PSet(x + c, y + r, value);  // negative: transparent
         }
     }
-    MouseShow();
 }

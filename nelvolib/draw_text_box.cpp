@@ -9,7 +9,7 @@ void DrawTextBox(TextBoxType& box, std::string text, Flag caret) {
     const int x1 = box.X, y1 = box.Y;
     const int x2 = x1 + box.Width, y2 = y1 + box.Height;
 
-    MouseHide();
+    MouseHidden hidden;
     pc::FillBox(x1 + 2, y1 + 2, x2 - 2, y2 - 2, Theme.ClrTextbox);
     pc::Line(x1, y1, x1, y2, 0);
     pc::Line(x1 + 1, y1, x2, y1, 0);
@@ -38,5 +38,4 @@ void DrawTextBox(TextBoxType& box, std::string text, Flag caret) {
         const int x = x1 + 7 + TextWidth(text, 1);
         pc::Line(x, y1 + 4, x, y1 + 15, Theme.ClrTextboxText);
     }
-    MouseShow();
 }

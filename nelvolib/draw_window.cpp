@@ -6,7 +6,7 @@
 void DrawWindow(WindowType& window) {
     const int x1 = window.X, y1 = window.Y;
     const int x2 = x1 + window.Width, y2 = y1 + window.Height;
-    MouseHide();
+    MouseHidden hidden;
     pc::FillBox(x1 + 2, y1 + 2, x2 - 1, y2 - 1, Theme.ClrWindow);
     pc::Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, 15);
     pc::Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, 15);
@@ -29,5 +29,4 @@ void DrawWindow(WindowType& window) {
         DrawText(caption, static_cast<int16_t>(x), static_cast<int16_t>(y1 + 9),
                  Theme.ClrTitlebarText, 1);
     }
-    MouseShow();
 }

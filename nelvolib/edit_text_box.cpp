@@ -14,9 +14,8 @@ int W(const std::string& text) {
 // show it and in the box colour to take it away.
 void Caret(int tx, int ty, const std::string& s, int colour) {
     const int x = tx + W(s) + 2;
-    MouseHide();
+    MouseHidden hidden;
     pc::Line(x, ty - 1, x, ty + 10, colour);
-    MouseShow();
 }
 
 }  // namespace

@@ -65,8 +65,7 @@ void DrawText(std::string text, int16_t x, int16_t y, int16_t colour, int16_t fo
     text.erase(end == std::string::npos ? 0 : end + 1);
     if (text.empty() || font < 1 || font > 3) return;
     pc::TextLog(x, y, colour, font, text);
-    MouseHide();
+    MouseHidden hidden;
     const std::string* glyphs = Library().glyphs[font];
     for (unsigned char c : text) pc::Draw(glyphs[c >= kFirst && c <= kLast ? c : ' ']);
-    MouseShow();
 }

@@ -61,9 +61,8 @@ void InitShell() {
         RestoreScreen("DESKTOP");
         MouseShow();
     } else {
-        MouseHide();
+        MouseHidden hidden;
         pc::Paint(0, 0, Theme.ClrDesktop, Theme.ClrDesktop);
-        MouseShow();
     }
     // Visible whatever the driver's counter was when the process started.
     MouseShow();

@@ -51,9 +51,8 @@ void Centre(AreaType& area) {
 void GreyOut() {
     std::string setting = ReadSetting(kNelvoCfg, "GreyOutOnMsgBox", "0");
     if (RoundHalfEven(SettingNumber(setting)) != 1) return;
-    MouseHide();
+    MouseHidden hidden;
     for (int x = 0; x < 640; ++x) pc::Line(x, x % 2, x, 479, Theme.Clr3DShadow, 0xAAAA);
-    MouseShow();
 }
 
 void MakeButton(ButtonType& button, int x, int y, const char* caption) {

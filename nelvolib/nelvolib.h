@@ -93,6 +93,15 @@ struct AreaType {
 void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx);
 void MouseShow();
 void MouseHide();
+// Hides the pointer for the rest of a block and shows it again when the
+// block is left, however it is left.
+class MouseHidden {
+   public:
+    MouseHidden() { MouseHide(); }
+    ~MouseHidden() { MouseShow(); }
+    MouseHidden(const MouseHidden&) = delete;
+    MouseHidden& operator=(const MouseHidden&) = delete;
+};
 int16_t MouseButtons();  // 0 none, -1 left, -2 right, -3 both
 int16_t MouseX();
 int16_t MouseY();

@@ -15,7 +15,7 @@ std::string PlaneFile(const std::string& name, int plane) {
 }  // namespace
 
 void SaveScreen(const std::string& name) {
-    MouseHide();
+    MouseHidden hidden;
     for (int plane = 0; plane < 4; ++plane) {
         pc::OutPort(0x3CE, 4);  // read map select
         pc::OutPort(0x3CF, static_cast<uint8_t>(plane));
@@ -23,11 +23,10 @@ void SaveScreen(const std::string& name) {
     }
     pc::OutPort(0x3CE, 4);
     pc::OutPort(0x3CF, 0);
-    MouseShow();
 }
 
 void RestoreScreen(const std::string& name) {
-    MouseHide();
+    MouseHidden hidden;
     for (int plane = 0; plane < 4; ++plane) {
         pc::OutPort(0x3C4, 2);  // map mask
         pc::OutPort(0x3C5, static_cast<uint8_t>(1 << plane));
@@ -36,5 +35,4 @@ void RestoreScreen(const std::string& name) {
     }
     pc::OutPort(0x3C4, 2);
     pc::OutPort(0x3C5, 15);
-    MouseShow();
 }

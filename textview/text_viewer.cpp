@@ -107,11 +107,10 @@ static void OpenFile(Viewer& v) {
 }
 
 void DrawTextPage(const TextViewerState& viewer, int first) {
-    MouseHide();
+    MouseHidden hidden;
     for (int entry = first; entry <= first + kRows - 1; ++entry) {
         if (entry >= 0 && entry <= LastIndex(viewer)) DrawRow(viewer, entry - first + 1, entry);
     }
-    MouseShow();
 }
 
 int16_t TextViewer(TextViewerState& viewer, std::string fileName) {
@@ -145,10 +144,9 @@ int16_t TextViewer(TextViewerState& viewer, std::string fileName) {
             v.topLine = std::max(1, v.topLine - 1);
             if (v.topLine != before) {
                 // The text moves down: the bottom row first.
-                MouseHide();
+                MouseHidden hidden;
                 for (int row = kRows - 1; row >= 1; --row) MoveRow(v, row, row + 1);
                 DrawRow(v.text, 1, v.topLine);
-                MouseShow();
             }
         }
         if (key == kDown && v.loaded) {
@@ -156,10 +154,9 @@ int16_t TextViewer(TextViewerState& viewer, std::string fileName) {
             v.topLine = std::min(v.topLine + 1, MaxTopLine(v.text));
             if (v.topLine != before) {
                 // The text moves up: the top row first.
-                MouseHide();
+                MouseHidden hidden;
                 for (int row = 1; row <= kRows - 1; ++row) MoveRow(v, row + 1, row);
                 DrawRow(v.text, kRows, v.topLine + kRows - 1);
-                MouseShow();
             }
         }
         // A page button that is not on the screen cannot be pressed.

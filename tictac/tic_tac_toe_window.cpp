@@ -46,9 +46,8 @@ constexpr int kStatusBottom = kStatusTop + 12;
 
 // Wipes part of the status line; both corners are included.
 void WipeStatus(int x1, int y1, int x2, int y2) {
-    MouseHide();
+    MouseHidden hidden;
     pc::FillBox(x1, y1, x2, y2, Theme.ClrWindow);
-    MouseShow();
 }
 
 void ShowTurn(const GameState& game) {
@@ -169,7 +168,7 @@ void DrawMark(int player, int row, int column) {
     const int x = CellX(column);
     const int y = CellY(row);
     const int c = Theme.ClrTextboxText;
-    MouseHide();
+    MouseHidden hidden;
     if (player == 1) {
         // Two diagonals, four pixels thick.
         pc::Line(x + 11, y + 12, x + 48, y + 49, c);
@@ -193,5 +192,4 @@ void DrawMark(int player, int row, int column) {
         pc::Line(x + 44, y + 42, x + 42, y + 44, c);
         pc::Line(x + 16, y + 42, x + 18, y + 44, c);
     }
-    MouseShow();
 }
