@@ -53,9 +53,23 @@ void MakeTextBox(TextBoxType& box, int16_t y, int16_t maxLength) {
     box.MaxLength = maxLength;
 }
 
-void Underline(int x1, int x2, int y) {
-    pc::Line(x1, y, x2, y, Theme.ClrWindowText);
-}
+// The labels of the text boxes and the check box, and the line under each
+// one's hot key: D of Description, P of Program, r of Parameters, t of Path,
+// x of execution. The lines lie where the dialog has always drawn them, not
+// where a button would work its underline out from the advances.
+struct Label {
+    const char* text;
+    int16_t x, y, font;
+    int underlineFrom, underlineTo, underlineRow;
+};
+
+constexpr Label kLabels[] = {
+    {"Description (caption):", 222, 97, 1, 221, 228, 108},
+    {"Program or DOS command:", 222, 213, 1, 221, 228, 224},
+    {"Parameters:", 222, 262, 1, 236, 243, 273},
+    {"Path (including drive):", 222, 311, 1, 237, 244, 322},
+    {"Pause after execution", 242, 360, 2, 321, 327, 371},
+};
 
 }  // namespace
 
@@ -117,18 +131,15 @@ void EditLink(int index, Flag& saved, Flag newLink) {
     DrawCheckBox(pause);
     DrawButton(save, kFalse);
     DrawButton(cancel, kFalse);
-    DrawText("Description (caption):", 222, 97, Theme.ClrWindowText, 1);
-    DrawText("Program or DOS command:", 222, 213, Theme.ClrWindowText, 1);
-    DrawText("Parameters:", 222, 262, Theme.ClrWindowText, 1);
-    DrawText("Path (including drive):", 222, 311, Theme.ClrWindowText, 1);
-    DrawText("Pause after execution", 242, 360, Theme.ClrWindowText, 2);
+    for (const Label& label : kLabels) {
+        DrawText(label.text, label.x, label.y, Theme.ClrWindowText, label.font);
+    }
 
     MouseHide();
-    Underline(221, 228, 108);  // D of Description
-    Underline(221, 228, 224);  // P of Program
-    Underline(236, 243, 273);  // r of Parameters
-    Underline(237, 244, 322);  // t of Path
-    Underline(321, 327, 371);  // x of execution
+    for (const Label& label : kLabels) {
+        pc::Line(label.underlineFrom, label.underlineRow, label.underlineTo, label.underlineRow,
+                 Theme.ClrWindowText);
+    }
     pc::FillBox(298, 152, 342, 196, Theme.ClrDesktop);
     MouseShow();
     // A link whose icon is not among the images still shows its own.
