@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,87 @@ bool ReadPng(const std::string& path, Image& image) {
     bool ok = png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
     png_image_free(&png);
     return ok;
+}
+
+// Writes colour numbers, one byte a pixel row by row, as a PNG whose palette
+// is the VGA's 16 colours (4 bits a pixel).
+static bool WriteVgaPng(const std::string& path, int width, int height,
+                        const std::vector<unsigned char>& colours) {
+    unsigned char palette[16 * 3];
+    for (int c = 0; c < 16; ++c) {
+        const unsigned rgb = VgaRgb(c);
+        palette[c * 3] = static_cast<unsigned char>(rgb >> 16);
+        palette[c * 3 + 1] = static_cast<unsigned char>(rgb >> 8);
+        palette[c * 3 + 2] = static_cast<unsigned char>(rgb);
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = PNG_FORMAT_RGB_COLORMAP;
+    png.colormap_entries = 16;
+    bool ok = png_image_write_to_file(&png, path.c_str(), 0, colours.data(), 0, palette) != 0;
+    png_image_free(&png);
+    return ok;
+}
+
+testing::AssertionResult ScreenMatchesGolden(const std::string& name, int x1, int y1, int x2,
+                                             int y2) {
+    x1 = std::max(x1, 0), y1 = std::max(y1, 0);
+    x2 = std::min(x2, 639), y2 = std::min(y2, 479);
+    if (x1 > x2 || y1 > y2) return testing::AssertionFailure() << name << ": no region to compare";
+    const int width = x2 - x1 + 1, height = y2 - y1 + 1;
+    std::vector<unsigned char> got(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            got[static_cast<size_t>(y) * width + x] =
+                static_cast<unsigned char>(pc::Point(x1 + x, y1 + y) & 15);
+        }
+    }
+    const std::string golden = std::string(NELVO_GOLDEN_DIR) + "/" + name;
+    const std::string reference = golden + ".png", actual = golden + ".actual.png";
+    const char* write = std::getenv("NELVO_GOLDEN_WRITE");
+    if (write && std::string(write) == "1") {
+        if (!WriteVgaPng(reference, width, height, got))
+            return testing::AssertionFailure() << "cannot write " << reference;
+        std::printf("golden: wrote %s (%dx%d)\n", reference.c_str(), width, height);
+        return testing::AssertionSuccess();
+    }
+
+    std::ostringstream wrong;
+    Image want;
+    if (!ReadPng(reference, want)) {
+        wrong << "no reference " << reference << " (NELVO_GOLDEN_WRITE=1 writes it)";
+    } else if (want.width != width || want.height != height) {
+        wrong << "the reference is " << want.width << "x" << want.height << ", the region " << width
+              << "x" << height;
+    } else {
+        int count = 0, firstX = 0, firstY = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (want.Pixel(x, y) == VgaRgb(got[static_cast<size_t>(y) * width + x])) continue;
+                if (count++ == 0) firstX = x, firstY = y;
+            }
+        }
+        if (count == 0) {
+            std::error_code ec;
+            std::filesystem::remove(actual, ec);
+            return testing::AssertionSuccess();
+        }
+        const unsigned rgb = want.Pixel(firstX, firstY);
+        int wanted = -1;
+        for (int c = 0; c < 16 && wanted < 0; ++c) {
+            if (VgaRgb(c) == rgb) wanted = c;
+        }
+        wrong << count << " pixels differ, the first at (" << x1 + firstX << "," << y1 + firstY
+              << "), (" << firstX << "," << firstY << ") in the picture: colour "
+              << int{got[static_cast<size_t>(firstY) * width + firstX]} << " not "
+              << (wanted >= 0 ? std::to_string(wanted) : "one outside the 16");
+    }
+    const bool saved = WriteVgaPng(actual, width, height, got);
+    return testing::AssertionFailure() << name << ": " << wrong.str() << "; the screen is in "
+                                       << (saved ? actual : "no file (cannot write it)");
 }
 
 std::ostream& operator<<(std::ostream& out, const LoggedText& t) {

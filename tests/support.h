@@ -1,6 +1,8 @@
-// Helpers for the tests: temporary folders, files, and runs of the real
-// executables with their output.
+// Helpers for the tests: temporary folders, files, runs of the real
+// executables with their output, and the screen against reference pictures.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <map>
@@ -53,6 +55,17 @@ struct Image {
     }
 };
 bool ReadPng(const std::string& path, Image& image);
+
+// Whether the screen from (x1,y1) to (x2,y2), both corners included and cut
+// to the screen, shows tests/golden/NAME.png colour for colour (the PNG in
+// the VGA's 16 colours, each pixel's palette entry its colour number). On a
+// mismatch the screen's picture goes beside the reference as
+// NAME.actual.png, and the message gives the count and the first pixel that
+// differs; on a match a stale NAME.actual.png is removed. With
+// NELVO_GOLDEN_WRITE=1 in the environment the screen's picture becomes the
+// reference instead.
+testing::AssertionResult ScreenMatchesGolden(const std::string& name, int x1, int y1, int x2,
+                                             int y2);
 
 // One line of NELVO_TEXTLOG: a text the shell drew, with DrawText's arguments.
 struct LoggedText {

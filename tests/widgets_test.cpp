@@ -1,7 +1,8 @@
-// The widgets, text and icons drawn in the test's own process: every pixel of
-// the screen compared with a picture built here from the widgets' drawing
-// steps (plain horizontal and vertical lines, outlines and filled boxes), the
-// texts' strokes taken from DrawText on an empty screen.
+// The widgets, text and icons drawn in the test's own process. A widget's
+// drawing is compared with its reference picture in tests/golden (the widget
+// and a small margin; the rest of the screen must stay the background), an
+// icon's with the values of its file, pixel for pixel; the texts' strokes
+// are taken from DrawText on an empty screen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,7 +25,7 @@ constexpr int kBackground = 9;
 
 using Ink = std::set<std::pair<int, int>>;
 
-// The screen as it should be.
+// The screen as it should be, for drawings that follow from data.
 class Picture {
    public:
     explicit Picture(int background) : pixels_(640 * 480, background) {}
@@ -32,27 +33,10 @@ class Picture {
     void Set(int x, int y, int c) {
         if (x >= 0 && x < 640 && y >= 0 && y < 480) pixels_[y * 640 + x] = c & 15;
     }
-    // The widgets draw only straight lines, both ends included.
-    void Line(int x1, int y1, int x2, int y2, int c) {
-        if (x1 != x2 && y1 != y2) {
-            ADD_FAILURE() << "slanted line in a picture";
-            return;
-        }
-        Fill(x1, y1, x2, y2, c);
-    }
     void Fill(int x1, int y1, int x2, int y2, int c) {
         for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
             for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) Set(x, y, c);
         }
-    }
-    void Box(int x1, int y1, int x2, int y2, int c) {
-        Line(x1, y1, x2, y1, c);
-        Line(x1, y2, x2, y2, c);
-        Line(x1, y1, x1, y2, c);
-        Line(x2, y1, x2, y2, c);
-    }
-    void Paint(const Ink& ink, int c) {
-        for (const auto& [x, y] : ink) Set(x, y, c);
     }
     int At(int x, int y) const { return pixels_[y * 640 + x]; }
 
@@ -94,6 +78,27 @@ testing::AssertionResult ScreenIs(const Picture& want) {
     }
     if (wrong == 0) return testing::AssertionSuccess();
     return testing::AssertionFailure() << wrong << " pixels differ:" << first.str();
+}
+
+// The screen: the box from (x1,y1) to (x2,y2) and a margin of four pixels
+// around it as the reference picture NAME shows them, the rest in the
+// background colour.
+testing::AssertionResult ScreenShows(const std::string& name, int x1, int y1, int x2, int y2) {
+    x1 -= 4, y1 -= 4, x2 += 4, y2 += 4;
+    int outside = 0;
+    std::ostringstream first;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if ((x >= x1 && x <= x2 && y >= y1 && y <= y2) || pc::Point(x, y) == kBackground)
+                continue;
+            if (outside++ == 0) first << " (" << x << "," << y << ") is " << pc::Point(x, y);
+        }
+    }
+    testing::AssertionResult golden = test::ScreenMatchesGolden(name, x1, y1, x2, y2);
+    if (outside == 0) return golden;
+    return testing::AssertionFailure()
+           << (golden ? "" : golden.message()) << (golden ? "" : "; ") << outside
+           << " pixels outside " << name << "'s region are not the background:" << first.str();
 }
 
 // The nearest integer to n / 2, a half going to the even neighbour.
@@ -163,14 +168,15 @@ TEST_F(Widgets, SetAreaKeepsTheFieldsGivenAsMinusOne) {
 
 TEST_F(Widgets, WindowIsDrawnPixelForPixel) {
     struct Case {
+        const char* golden;
         int x, y, w, h;
         const char* caption;
     };
     const Case cases[] = {
-        {50, 40, 300, 200, "Main Window"},  // even room either side
-        {101, 77, 257, 120, "Tip of the Day"},
-        {0, 0, 639, 478, ""},        // shadow just off the screen's edge
-        {400, 300, 120, 60, "   "},  // blanks only: no caption
+        {"window-main", 50, 40, 300, 200, "Main Window"},  // even room either side
+        {"window-tip", 101, 77, 257, 120, "Tip of the Day"},
+        {"window-whole-screen", 0, 0, 639, 478, ""},         // shadow just off the screen's edge
+        {"window-blank-caption", 400, 300, 120, 60, "   "},  // blanks only: no caption
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -179,30 +185,9 @@ TEST_F(Widgets, WindowIsDrawnPixelForPixel) {
                 static_cast<int16_t>(c.w), static_cast<int16_t>(c.h));
         win.Caption.Store(c.caption);
 
-        const int x1 = c.x, y1 = c.y, x2 = c.x + c.w, y2 = c.y + c.h;
-        Picture want(kBackground);
-        want.Fill(x1 + 2, y1 + 2, x2 - 1, y2 - 1, Theme.ClrWindow);
-        want.Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, 15);
-        want.Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, 15);
-        want.Line(x2 + 1, y1 + 2, x2 + 1, y2 + 1, 0);
-        want.Line(x1 + 1, y2 + 1, x2, y2 + 1, 0);
-        want.Line(x1, y1, x2, y1, Theme.Clr3DLight);
-        want.Line(x1, y1, x1, y2, Theme.Clr3DLight);
-        want.Line(x1 + 1, y2, x2, y2, Theme.Clr3DShadow);
-        want.Line(x2, y1 + 1, x2, y2 - 1, Theme.Clr3DShadow);
-        want.Box(x1 + 4, y1 + 4, x2 - 4, y1 + 22, Theme.Clr3DShadow);
-        want.Fill(x1 + 5, y1 + 5, x2 - 5, y1 + 21, Theme.ClrTitlebar);
-        want.Line(x1 + 4, y1 + 23, x2 - 4, y1 + 23, 15);
-        want.Line(x2 - 3, y1 + 4, x2 - 3, y1 + 22, 15);
-        const std::string caption = win.Caption.Read();
-        if (!caption.empty()) {
-            want.Paint(TextInk(caption, x1 + HalfOf(c.w - W(caption)), y1 + 9, 1),
-                       Theme.ClrTitlebarText);
-        }
-
         pc::FillBox(0, 0, 639, 479, kBackground);
         DrawWindow(win);
-        EXPECT_TRUE(ScreenIs(want));
+        EXPECT_TRUE(ScreenShows(c.golden, c.x, c.y, c.x + c.w + 1, c.y + c.h + 1));  // the shadow
     }
 }
 
@@ -211,6 +196,7 @@ TEST_F(Widgets, WindowIsDrawnPixelForPixel) {
 
 struct ButtonCase {
     const char* name;
+    const char* golden;
     int x, y, w, h;
     const char* caption;
     int hotKey;
@@ -218,50 +204,30 @@ struct ButtonCase {
     Flag transparent;
 };
 
-Picture ExpectedButton(const ButtonCase& c) {
-    const int x1 = c.x, y1 = c.y, x2 = c.x + c.w, y2 = c.y + c.h;
-    const bool raised = c.pressed == 0;
-    const int a = raised ? 15 : 0, b = raised ? Theme.Clr3DLight : Theme.Clr3DShadow;
-    const int cc = raised ? Theme.Clr3DShadow : Theme.Clr3DLight, d = raised ? 0 : 15;
-    Picture want(kBackground);
-    if (c.transparent == 0) want.Fill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, Theme.ClrButton);
-    want.Line(x1, y1, x1, y2, a);
-    want.Line(x1 + 1, y1, x2, y1, a);
-    want.Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, b);
-    want.Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, b);
-    want.Line(x1 + 2, y2 - 1, x2 - 1, y2 - 1, cc);
-    want.Line(x2 - 1, y1 + 2, x2 - 1, y2 - 2, cc);
-    want.Line(x1 + 1, y2, x2, y2, d);
-    want.Line(x2, y1 + 1, x2, y2 - 1, d);
-    std::string cap = c.caption;
-    cap.erase(cap.find_last_not_of(' ') + 1);
-    if (!cap.empty()) {
-        int tx = x1 + HalfOf(c.w - W(cap));
-        int ty = y1 + HalfOf(c.h - 9);
-        if (c.pressed == -1) ++tx, ++ty;
-        want.Paint(TextInk(cap, tx, ty, 1), Theme.ClrWindowText);
-        if (c.hotKey > 0 && static_cast<int>(cap.size()) >= c.hotKey) {
-            want.Line(tx + W(cap.substr(0, c.hotKey - 1)) - 1, ty + 11,
-                      tx + W(cap.substr(0, c.hotKey)), ty + 11, Theme.ClrWindowText);
-        }
-    }
-    return want;
+// The screen shows the case's button as its reference does; the region
+// takes in a caption wider than the button.
+testing::AssertionResult ShowsButton(const ButtonCase& c) {
+    const int over = std::max(0, W(c.caption) - c.w);
+    return ScreenShows(c.golden, c.x - over, c.y, c.x + c.w + over, c.y + c.h);
 }
 
 TEST_F(Widgets, ButtonIsDrawnPixelForPixel) {
     const ButtonCase cases[] = {
-        {"raised, hot key 1", 100, 50, 92, 22, "OK", 1, 0, 0},
-        {"pressed, hot key in the middle", 200, 120, 80, 22, "Cancel", 3, -1, 0},
-        {"pressed by another value: edges only, no sinking", 200, 120, 80, 22, "Cancel", 2, 1, 0},
-        {"raised, last letter", 30, 300, 101, 31, "Continue", 8, 0, 0},
-        {"transparent face", 300, 300, 40, 40, "", 0, -1, -1},
-        {"hot key past the caption", 100, 200, 92, 22, "OK", 3, 0, 0},
-        {"hot key 0", 100, 200, 92, 22, "OK", 0, -1, 0},
-        {"caption wider than the button", 10, 10, 20, 22, "Wider", 1, 0, 0},
+        {"raised, hot key 1", "button-ok-raised", 100, 50, 92, 22, "OK", 1, 0, 0},
+        {"pressed, hot key in the middle", "button-cancel-pressed", 200, 120, 80, 22, "Cancel", 3,
+         -1, 0},
+        {"pressed by another value: edges only, no sinking", "button-cancel-pressed-by-1", 200, 120,
+         80, 22, "Cancel", 2, 1, 0},
+        {"raised, last letter", "button-continue-last-letter", 30, 300, 101, 31, "Continue", 8, 0,
+         0},
+        {"transparent face", "button-transparent", 300, 300, 40, 40, "", 0, -1, -1},
+        {"hot key past the caption", "button-ok-hot-key-past-caption", 100, 200, 92, 22, "OK", 3, 0,
+         0},
+        {"hot key 0", "button-ok-hot-key-0", 100, 200, 92, 22, "OK", 0, -1, 0},
+        {"caption wider than the button", "button-caption-wider", 10, 10, 20, 22, "Wider", 1, 0, 0},
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Picture want = ExpectedButton(c);
         ButtonType b;
         SetArea(b, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), static_cast<int16_t>(c.w),
                 static_cast<int16_t>(c.h));
@@ -270,7 +236,7 @@ TEST_F(Widgets, ButtonIsDrawnPixelForPixel) {
         b.Transparent = c.transparent;
         pc::FillBox(0, 0, 639, 479, kBackground);
         DrawButton(b, c.pressed);
-        EXPECT_TRUE(ScreenIs(want));
+        EXPECT_TRUE(ShowsButton(c));
     }
 }
 
@@ -290,7 +256,12 @@ TEST_F(Widgets, ButtonCaptionIsCentredWithHalvesToEven) {
         for (const auto& [x, y] : pressed ? pressedAt : raisedAt) {
             ASSERT_EQ(pc::Point(x, y), Theme.ClrWindowText) << x << "," << y;
         }
-        EXPECT_TRUE(ScreenIs(ExpectedButton({"", 100, 50, 92, 22, "Hi! Bye", 0, pressed, 0})));
+        const ButtonCase c = {"",        pressed ? "button-hi-bye-pressed" : "button-hi-bye-raised",
+                              100,       50,
+                              92,        22,
+                              "Hi! Bye", 0,
+                              pressed,   0};
+        EXPECT_TRUE(ShowsButton(c));
     }
 }
 
@@ -329,41 +300,25 @@ TEST_F(Widgets, HotKeyUnderlinesFromJustBeforeItsLetter) {
 TEST_F(Widgets, CheckBoxIsDrawnSixteenSquareWithItsTick) {
     struct Case {
         const char* name;
+        const char* golden;
         int w, h;
         Flag checked;
         int wantW, wantH;
     };
     const Case cases[] = {
-        {"ticked, size defaults", 0, 0, -1, 14, 14},
-        {"empty, sizes kept", 40, 3, 0, 40, 3},
-        {"1 is not ticked", 0, 20, 1, 14, 20},
+        {"ticked, size defaults", "checkbox-ticked", 0, 0, -1, 14, 14},
+        {"empty, sizes kept", "checkbox-empty", 40, 3, 0, 40, 3},
+        {"1 is not ticked", "checkbox-flag-1", 0, 20, 1, 14, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int x1 = 300, y1 = 200;
-        Picture want(kBackground);
-        want.Fill(x1 + 2, y1 + 2, x1 + 13, y1 + 13, Theme.ClrTextbox);
-        want.Line(x1, y1, x1, y1 + 15, 0);
-        want.Line(x1 + 1, y1, x1 + 15, y1, 0);
-        want.Line(x1 + 1, y1 + 1, x1 + 1, y1 + 14, Theme.Clr3DShadow);
-        want.Line(x1 + 2, y1 + 1, x1 + 14, y1 + 1, Theme.Clr3DShadow);
-        want.Line(x1 + 2, y1 + 14, x1 + 14, y1 + 14, Theme.Clr3DLight);
-        want.Line(x1 + 14, y1 + 2, x1 + 14, y1 + 13, Theme.Clr3DLight);
-        want.Line(x1 + 1, y1 + 15, x1 + 15, y1 + 15, 15);
-        want.Line(x1 + 15, y1 + 1, x1 + 15, y1 + 14, 15);
-        if (c.checked == -1) {
-            const int tick[][3] = {{4, 7, 9}, {5, 8, 10}, {6, 9, 11}, {7, 8, 10},
-                                   {8, 7, 9}, {9, 6, 8},  {10, 5, 7}};
-            for (const auto& t : tick) {
-                want.Line(x1 + t[0], y1 + t[1], x1 + t[0], y1 + t[2], Theme.ClrTextboxText);
-            }
-        }
         CheckBoxType box;
         SetArea(box, x1, y1, static_cast<int16_t>(c.w), static_cast<int16_t>(c.h));
         box.Checked = c.checked;
         pc::FillBox(0, 0, 639, 479, kBackground);
         DrawCheckBox(box);
-        EXPECT_TRUE(ScreenIs(want));
+        EXPECT_TRUE(ScreenShows(c.golden, x1, y1, x1 + 15, y1 + 15));  // whatever the size
         EXPECT_EQ(box.Width, c.wantW);
         EXPECT_EQ(box.Height, c.wantH);
     }
@@ -375,46 +330,32 @@ TEST_F(Widgets, CheckBoxIsDrawnSixteenSquareWithItsTick) {
 TEST_F(Widgets, TextBoxIsDrawnPixelForPixel) {
     struct Case {
         const char* name;
+        const char* golden;
         int w, h;
         const char* text;
         Flag caret;
-        const char* shown;
         int wantW, wantH;
     };
     const Case cases[] = {
-        {"with caret, size defaults", 0, 0, "Hello", -1, "Hello", 120, 19},
-        {"empty with caret", 150, 25, "", -1, "", 150, 25},
-        {"no caret", 200, 19, "Some text", 0, "Some text", 200, 19},
-        {"caret flag 1 draws none", 200, 19, "Some text", 1, "Some text", 200, 19},
-        // 100 wide: the text shown measures less than 90.
-        {"too long: its end", 100, 19, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", -1, "NOPQRSTUVWXYZ", 100, 19},
-        // 106 wide: a text of exactly the room (96) loses its first letter.
-        {"exactly the room", 106, 19, "MNOPQRSTUVWXYZ", 0, "NOPQRSTUVWXYZ", 106, 19},
+        {"with caret, size defaults", "textbox-caret", 0, 0, "Hello", -1, 120, 19},
+        {"empty with caret", "textbox-empty-caret", 150, 25, "", -1, 150, 25},
+        {"no caret", "textbox-no-caret", 200, 19, "Some text", 0, 200, 19},
+        {"caret flag 1 draws none", "textbox-caret-flag-1", 200, 19, "Some text", 1, 200, 19},
+        // 100 wide: the text shown, NOPQRSTUVWXYZ, measures less than 90.
+        {"too long: its end", "textbox-too-long", 100, 19, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", -1, 100,
+         19},
+        // 106 wide: a text of exactly the room (96) loses its first letter and
+        // shows NOPQRSTUVWXYZ.
+        {"exactly the room", "textbox-exactly-the-room", 106, 19, "MNOPQRSTUVWXYZ", 0, 106, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int x1 = 150, y1 = 100;
         TextBoxType box;
         SetArea(box, x1, y1, static_cast<int16_t>(c.w), static_cast<int16_t>(c.h));
-        const int x2 = x1 + c.wantW, y2 = y1 + c.wantH;
-        Picture want(kBackground);
-        want.Fill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, Theme.ClrTextbox);
-        want.Line(x1, y1, x1, y2, 0);
-        want.Line(x1 + 1, y1, x2, y1, 0);
-        want.Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, Theme.Clr3DShadow);
-        want.Line(x1 + 2, y1 + 1, x2 - 1, y1 + 1, Theme.Clr3DShadow);
-        want.Line(x1 + 2, y2 - 1, x2 - 1, y2 - 1, Theme.Clr3DLight);
-        want.Line(x2 - 1, y1 + 2, x2 - 1, y2 - 2, Theme.Clr3DLight);
-        want.Line(x1 + 1, y2, x2, y2, 15);
-        want.Line(x2, y1 + 1, x2, y2 - 1, 15);
-        want.Paint(TextInk(c.shown, x1 + 5, y1 + 5, 1), Theme.ClrTextboxText);
-        if (c.caret == -1) {
-            const int x = x1 + 7 + W(c.shown);
-            want.Line(x, y1 + 4, x, y1 + 15, Theme.ClrTextboxText);
-        }
         pc::FillBox(0, 0, 639, 479, kBackground);
         DrawTextBox(box, c.text, c.caret);
-        EXPECT_TRUE(ScreenIs(want));
+        EXPECT_TRUE(ScreenShows(c.golden, x1, y1, x1 + c.wantW, y1 + c.wantH));
         EXPECT_EQ(box.Width, c.wantW);
         EXPECT_EQ(box.Height, c.wantH);
     }
@@ -428,20 +369,21 @@ TEST_F(Widgets, TextBoxIsDrawnPixelForPixel) {
 
 TEST_F(Widgets, FrameIsTwoOutlinesOnePixelApart) {
     struct Case {
+        const char* golden;
         int x, y, w, h, c1, c2;
     };
     const Case cases[] = {
-        {20, 30, 200, 100, 15, 8}, {300, 300, 2, 2, 4, 5}, {630, 470, 20, 20, 15, 0}};
+        {"frame-white-grey", 20, 30, 200, 100, 15, 8},
+        {"frame-two-by-two", 300, 300, 2, 2, 4, 5},
+        {"frame-off-the-screen", 630, 470, 20, 20, 15, 0},
+    };
     for (const Case& c : cases) {
-        Picture want(kBackground);
-        want.Box(c.x + 1, c.y + 1, c.x + c.w, c.y + c.h, c.c1);
-        want.Box(c.x, c.y, c.x + c.w - 1, c.y + c.h - 1, c.c2);
         AreaType area;
         SetArea(area, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y),
                 static_cast<int16_t>(c.w), static_cast<int16_t>(c.h));
         pc::FillBox(0, 0, 639, 479, kBackground);
         DrawFrame(area, static_cast<int16_t>(c.c1), static_cast<int16_t>(c.c2));
-        EXPECT_TRUE(ScreenIs(want)) << c.x << "," << c.y;
+        EXPECT_TRUE(ScreenShows(c.golden, c.x, c.y, c.x + c.w, c.y + c.h));
     }
 }
 
@@ -554,15 +496,6 @@ std::string Bif(const std::vector<int>& values, const std::string& tail = "") {
     return bytes + tail;
 }
 
-Picture Placeholder(int x, int y, int background) {
-    Picture want(background);
-    want.Fill(x + 1, y + 1, x + 30, y + 30, 4);
-    want.Box(x, y, x + 31, y + 31, 0);
-    want.Paint(TextInk("IMG", x + 6, y + 4, 2), 15);
-    want.Paint(TextInk("ERR", x + 6, y + 19, 2), 15);
-    return want;
-}
-
 TEST_F(Widgets, IconDrawsItsValuesAndLeavesNegativeOnesTransparent) {
     // A pattern of every colour with holes, values above 15 and large ones.
     std::vector<int> values(1024);
@@ -637,10 +570,9 @@ TEST_F(Widgets, IconWithoutAUsablePictureDrawsThePlaceholder) {
         IconType icon;
         SetArea(icon, 200, 150, 7, 7);
         icon.ImageName.Store(c.name);
-        Picture want = Placeholder(200, 150, kBackground);
         pc::FillBox(0, 0, 639, 479, kBackground);
         DrawIcon(icon);
-        EXPECT_TRUE(ScreenIs(want));
+        EXPECT_TRUE(ScreenShows("icon-placeholder", 200, 150, 231, 181));
         EXPECT_EQ(icon.Width, 31);
         EXPECT_EQ(icon.Height, 31);
         if (c.file) {
@@ -653,7 +585,7 @@ TEST_F(Widgets, IconWithoutAUsablePictureDrawsThePlaceholder) {
     SetArea(icon, 200, 150, 0, 0);
     pc::FillBox(0, 0, 639, 479, kBackground);
     DrawIcon(icon);
-    EXPECT_TRUE(ScreenIs(Placeholder(200, 150, kBackground)));
+    EXPECT_TRUE(ScreenShows("icon-placeholder", 200, 150, 231, 181));
 }
 
 TEST_F(Widgets, ShippedIconsDrawAsTheirFilesSay) {
