@@ -95,41 +95,40 @@ static PassEnd Poll(CalculatorWindow& w, CalculatorState& calc) {
     calc.SkipRestOfPass = false;
     std::string key = pc::LowerAscii(pc::Inkey());
 
-    if (ButtonClicked(w.close) == kTrue || key == "l" || key == kEsc) {
+    if (ButtonClicked(w.close) || key == "l" || key == kEsc) {
         return PassEnd::Close;
     }
     for (int d = 0; d <= 9; ++d) {
-        if (ButtonClicked(w.digits[d]) == kTrue ||
-            key == std::string(1, static_cast<char>('0' + d))) {
+        if (ButtonClicked(w.digits[d]) || key == std::string(1, static_cast<char>('0' + d))) {
             std::string shown = Mark(calc);
             EnterDigit(calc, d);
             if (!Follow(w, calc, shown)) return PassEnd::Next;
         }
     }
-    if (ButtonClicked(w.clear) == kTrue || key == "c") {
+    if (ButtonClicked(w.clear) || key == "c") {
         std::string shown = Mark(calc);
         ClearEntry(calc);
         if (!Follow(w, calc, shown)) return PassEnd::Next;
     }
-    if (ButtonClicked(w.clearAll) == kTrue || key == "e") {
+    if (ButtonClicked(w.clearAll) || key == "e") {
         std::string shown = Mark(calc);
         ClearAll(calc);
         if (!Follow(w, calc, shown)) return PassEnd::Next;
     }
-    if (ButtonClicked(w.point) == kTrue || key == "." || key == ",") {
+    if (ButtonClicked(w.point) || key == "." || key == ",") {
         std::string shown = Mark(calc);
         EnterPoint(calc);
         if (!Follow(w, calc, shown)) return PassEnd::Next;
     }
-    if (ButtonClicked(w.equals) == kTrue || key == "=" || key == kEnter) {
+    if (ButtonClicked(w.equals) || key == "=" || key == kEnter) {
         std::string shown = Mark(calc);
         PressEquals(calc);
         if (!Follow(w, calc, shown)) return PassEnd::Next;
     }
-    if (ButtonClicked(w.multiply) == kTrue) key = "*";
-    if (ButtonClicked(w.divide) == kTrue) key = "/";
-    if (ButtonClicked(w.add) == kTrue) key = "+";
-    if (ButtonClicked(w.subtract) == kTrue) key = "-";
+    if (ButtonClicked(w.multiply)) key = "*";
+    if (ButtonClicked(w.divide)) key = "/";
+    if (ButtonClicked(w.add)) key = "+";
+    if (ButtonClicked(w.subtract)) key = "-";
     if (key == "+" || key == "-" || key == "*" || key == "/") {
         std::string shown = Mark(calc);
         PressOperator(calc, key[0]);

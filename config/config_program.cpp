@@ -83,9 +83,9 @@ Flag ConfigProgram(ConfigState& config) {
         std::string key = ReadKey();
         // Every button is asked on every pass; a later click wins.
         for (int i = 0; i < kChoiceCount; ++i) {
-            if (ButtonClicked(buttons[i]) == kTrue) key = kChoices[i].key;
+            if (ButtonClicked(buttons[i])) key = kChoices[i].key;
         }
-        if (ButtonClicked(close) == kTrue) key = "c";
+        if (ButtonClicked(close)) key = "c";
 
         if (key == kEsc || key == "c") break;
         if (key == "t") OpenOver([&config] { ThemeSelector(config); });

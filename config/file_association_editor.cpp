@@ -43,7 +43,7 @@ void FileAssociationEditor() {
         if (answer != kTrue) return;
         // When the switch cannot be written the user is told; the editor
         // still opens, as the associations themselves may well be saved.
-        if (WriteSetting(kNelvoCfg, "AssignFileTypes", "1") == kFalse) SettingNotSaved();
+        if (!WriteSetting(kNelvoCfg, "AssignFileTypes", "1")) SettingNotSaved();
     }
 
     WindowType window;
@@ -99,7 +99,7 @@ void FileAssociationEditor() {
     for (;;) {
         const std::string key = pc::LowerAscii(pc::Inkey());
 
-        if (AreaClicked(typeField) == kTrue || key == "f") {
+        if (AreaClicked(typeField) || key == "f") {
             const std::string before = fileType;
             EditTextBox(typeField, fileType);
             fileType = FileTypeOf(fileType);
@@ -116,21 +116,21 @@ void FileAssociationEditor() {
             }
         }
 
-        if (AreaClicked(programField) == kTrue || key == "o") {
+        if (AreaClicked(programField) || key == "o") {
             EditTextBox(programField, program);
             program = pc::UpperAscii(program);
             DrawTextBox(programField, program, kFalse);
         }
 
-        if (ButtonClicked(close) == kTrue || key == "c" || key == kEsc) return;
+        if (ButtonClicked(close) || key == "c" || key == kEsc) return;
 
-        if (ButtonClicked(save) == kTrue || key == "s") {
+        if (ButtonClicked(save) || key == "s") {
             if (fileType.empty()) {
                 MsgBox("No filetype specified",
                        std::string("You must specify a filetype before pressing") + kLineBreak +
                            "save.",
                        4);
-            } else if (WriteSetting(kFileTypeCfg, fileType, program) == kFalse) {
+            } else if (!WriteSetting(kFileTypeCfg, fileType, program)) {
                 MsgBox("Could not save the association",
                        std::string("The association could not be written to FILETYPE.CFG.") +
                            kLineBreak + "The file has been left as it was.",
@@ -148,14 +148,14 @@ void FileAssociationEditor() {
             }
         }
 
-        if (ButtonClicked(disable) == kTrue || key == "d") {
+        if (ButtonClicked(disable) || key == "d") {
             const int16_t answer =
                 MsgBox("Disable file associations",
                        std::string("This will disable file associations in Nelvo") + kLineBreak +
                            "and all of its acessories. Are you sure?",
                        3);
             if (answer == kTrue) {
-                if (WriteSetting(kNelvoCfg, "AssignFileTypes", "0") == kTrue) return;
+                if (WriteSetting(kNelvoCfg, "AssignFileTypes", "0")) return;
                 // Still on: the editor stays open, as it would after No.
                 SettingNotSaved();
             }

@@ -94,7 +94,7 @@ static void Save(const CheckBoxType (&boxes)[kSettings]) {
     bool desktopFailed = false, generalFailed = false;
     for (int i = 0; i < kSettings; ++i) {
         const char* value = boxes[i].Checked == kTrue ? "1" : "0";
-        if (WriteSetting(kTable[i].file, kTable[i].name, value) == kTrue) continue;
+        if (WriteSetting(kTable[i].file, kTable[i].name, value)) continue;
         (i < kAnimations ? desktopFailed : generalFailed) = true;
     }
     if (!desktopFailed && !generalFailed) return;
@@ -180,9 +180,9 @@ void OtherSettings(ConfigState& config) {
 
         for (int i : kClickOrder) CheckBoxClick(boxes[i]);
 
-        if (ButtonClicked(cancel) == kTrue || key == 'c' || key == kEsc[0]) return;
+        if (ButtonClicked(cancel) || key == 'c' || key == kEsc[0]) return;
 
-        if (ButtonClicked(save) == kTrue || key == 's') {
+        if (ButtonClicked(save) || key == 's') {
             Save(boxes);
             return;
         }

@@ -136,9 +136,9 @@ void ThemeSelector(ConfigState& config) {
     preview.Show(config);
     for (;;) {
         const std::string key = ReadKey();
-        if (ButtonClicked(select) == kTrue || key == "s" || key == kEnter) {
+        if (ButtonClicked(select) || key == "s" || key == kEnter) {
             const std::string& chosen = config.ThemeList[static_cast<size_t>(config.ThemeIndex)];
-            if (WriteSetting(kNelvoCfg, "ThemeFile", chosen) == kTrue) {
+            if (WriteSetting(kNelvoCfg, "ThemeFile", chosen)) {
                 config.DesktopChanged = true;
                 Theme.ActiveTheme = chosen;
                 return;
@@ -149,12 +149,12 @@ void ThemeSelector(ConfigState& config) {
                    "Nelvo could not write the setting to DATA\\CONFIG\\NELVO.CFG.\r"
                    "The theme in force stays as it was.",
                    4);
-        } else if (ButtonClicked(cancel) == kTrue || key == "c" || key == kEsc) {
+        } else if (ButtonClicked(cancel) || key == "c" || key == kEsc) {
             return;
-        } else if (ButtonClicked(next) == kTrue || key == kRight) {
+        } else if (ButtonClicked(next) || key == kRight) {
             config.ThemeIndex = config.ThemeIndex + 1 >= count ? 0 : config.ThemeIndex + 1;
             preview.Show(config);
-        } else if (ButtonClicked(previous) == kTrue || key == kLeft) {
+        } else if (ButtonClicked(previous) || key == kLeft) {
             config.ThemeIndex = config.ThemeIndex - 1 < 0 ? count - 1 : config.ThemeIndex - 1;
             preview.Show(config);
         }

@@ -76,7 +76,7 @@ void AboutBox() {
     for (;;) {
         const std::string key = ReadKey();
         // A click on Close counts as its hot key.
-        const bool clicked = ButtonClicked(close) == kTrue;
+        const bool clicked = ButtonClicked(close);
         if (clicked || key == "\r" || key == "\x1b" || key == "c") return;
     }
 }

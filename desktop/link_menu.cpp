@@ -135,7 +135,7 @@ int Hovered(const MenuType& menu) {
 }
 
 bool PointerInside(const MenuType& menu) {
-    return MouseInArea(menu.area) == kTrue;
+    return MouseInArea(menu.area);
 }
 
 void RepaintDesktop(int fromRow) {

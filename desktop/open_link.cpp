@@ -25,7 +25,7 @@ void OpenLink(int index) {
     if (path == "\rCONFIG") {
         // After a change of theme or of how links are drawn, the screen has
         // been cleared in the colours now in force and the links go on it.
-        if (ConfigProgram(Desktop().Config) == kTrue) DrawLinks();
+        if (ConfigProgram(Desktop().Config)) DrawLinks();
         return;
     }
     if (path == "\rTEXTVIEW") {

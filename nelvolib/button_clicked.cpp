@@ -4,11 +4,11 @@
 #include "nelvolib.h"
 
 Flag ButtonClicked(ButtonType& button) {
-    if (MouseButtons() != -1 || MouseInArea(button) == kFalse) return kFalse;
+    if (MouseButtons() != -1 || !MouseInArea(button)) return kFalse;
     DrawButton(button, kTrue);
     bool shownRaised = false;
     do {
-        const bool inside = MouseInArea(button) == kTrue;
+        const bool inside = MouseInArea(button);
         if (inside && shownRaised) {
             DrawButton(button, kTrue);
             shownRaised = false;

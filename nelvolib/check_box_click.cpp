@@ -2,10 +2,10 @@
 #include "nelvolib.h"
 
 void CheckBoxClick(CheckBoxType& box) {
-    if (MouseButtons() != -1 || MouseInArea(box) == kFalse) return;
+    if (MouseButtons() != -1 || !MouseInArea(box)) return;
     while (MouseButtons() != 0) {
     }
-    if (MouseInArea(box) == kFalse) return;
+    if (!MouseInArea(box)) return;
     box.Checked = static_cast<Flag>(~box.Checked);
     DrawCheckBox(box);
 }

@@ -47,7 +47,7 @@ void DrawIcon(IconType& icon) {
     const std::string name = icon.ImageName.Read();
     const std::string path = BasePath() + "DATA\\IMAGES\\" + name + ".BIF";
     uint8_t bytes[kFileBytes];
-    if (name.empty() || FileExists(path) == kFalse || !ReadImage(path, bytes)) {
+    if (name.empty() || !FileExists(path) || !ReadImage(path, bytes)) {
         DrawPlaceholder(x, y);
         return;
     }

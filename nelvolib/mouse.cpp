@@ -91,7 +91,7 @@ Flag MouseInArea(const AreaType& area) {
 }
 
 Flag AreaClicked(const AreaType& area) {
-    if (MouseButtons() != -1 || MouseInArea(area) == kFalse) return kFalse;
+    if (MouseButtons() != -1 || !MouseInArea(area)) return kFalse;
     while (MouseButtons() != 0) {
     }
     return MouseInArea(area);

@@ -127,8 +127,8 @@ int16_t MsgBox(std::string heading, std::string text, int16_t kind) {
     int16_t result = 0;
     for (;;) {
         std::string k = ReadKey();
-        if (ButtonClicked(first) == kTrue) k = kEnter;
-        if (kind == 3 && ButtonClicked(second) == kTrue) k = kEsc;
+        if (ButtonClicked(first)) k = kEnter;
+        if (kind == 3 && ButtonClicked(second)) k = kEsc;
         if (k.empty()) continue;
         if (kind == 3) {
             if (k == "y" || k == kEnter) {
@@ -202,15 +202,15 @@ std::string InputBox(std::string heading, std::string text, std::string iconName
     std::string result;
     for (;;) {
         const std::string k = ReadKey();
-        if (k == "o" || ButtonClicked(ok) == kTrue || k == kEnter) {
+        if (k == "o" || ButtonClicked(ok) || k == kEnter) {
             result = answer;
             break;
         }
-        if (k == "c" || ButtonClicked(cancel) == kTrue || k == kEsc) {
+        if (k == "c" || ButtonClicked(cancel) || k == kEsc) {
             result.clear();
             break;
         }
-        if (k == "n" || AreaClicked(box) == kTrue) EditTextBox(box, answer);
+        if (k == "n" || AreaClicked(box)) EditTextBox(box, answer);
     }
 
     RestoreScreen("INPUTBOX");

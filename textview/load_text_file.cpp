@@ -54,7 +54,7 @@ ReadResult ReadDisplayLines(int handle, std::vector<std::string>& lines) {
 }  // namespace
 
 Flag LoadTextFile(TextViewerState& viewer, const std::string& path) {
-    if (FileExists(path) == kFalse) {
+    if (!FileExists(path)) {
         MsgBox("File not found", "Textviewer could not find the file you are trying to load.", 4);
         return kFalse;
     }

@@ -93,7 +93,7 @@ static void OpenFile(Viewer& v) {
                                          "and click OK to open the file.",
                                          "35DISK", v.fileName));
     if (!v.fileName.empty() && v.fileName != previousName) {
-        v.loaded = LoadTextFile(v.text, v.fileName) == kTrue;
+        v.loaded = LoadTextFile(v.text, v.fileName);
         if (v.loaded) {
             DrawViewerWindow(v);
             return;
@@ -127,12 +127,12 @@ int16_t TextViewer(TextViewerState& viewer, std::string fileName) {
     const size_t first = fileName.find_first_not_of(' ');
     if (first != std::string::npos) {
         v.fileName = fileName.substr(first, fileName.find_last_not_of(' ') - first + 1);
-        if (FileExists(v.fileName) == kFalse) {
+        if (!FileExists(v.fileName)) {
             MsgBox("File not found",
                    fileName + "\rTextviewer could not find the file you are trying to load.", 4);
             return 0;
         }
-        v.loaded = LoadTextFile(v.text, v.fileName) == kTrue;
+        v.loaded = LoadTextFile(v.text, v.fileName);
     }
     DrawViewerWindow(v);
 
@@ -160,13 +160,13 @@ int16_t TextViewer(TextViewerState& viewer, std::string fileName) {
             }
         }
         // A page button that is not on the screen cannot be pressed.
-        const bool pageUp = v.pageButtons && ButtonClicked(v.pageUp) == kTrue;
+        const bool pageUp = v.pageButtons && ButtonClicked(v.pageUp);
         if (v.loaded && (pageUp || key == "u" || key == kPageUp)) {
             const int before = v.topLine;
             v.topLine = std::max(1, v.topLine - kRows);
             if (v.topLine != before) DrawTextPage(v.text, v.topLine);
         }
-        const bool pageDown = v.pageButtons && ButtonClicked(v.pageDown) == kTrue;
+        const bool pageDown = v.pageButtons && ButtonClicked(v.pageDown);
         if (v.loaded && (pageDown || key == "d" || key == kPageDown)) {
             const int before = v.topLine;
             v.topLine = std::min(v.topLine + kRows, MaxTopLine(v.text));
@@ -181,8 +181,8 @@ int16_t TextViewer(TextViewerState& viewer, std::string fileName) {
             v.topLine = MaxTopLine(v.text);
             if (v.topLine != before) DrawTextPage(v.text, v.topLine);
         }
-        if (ButtonClicked(v.open) == kTrue || key == "o") OpenFile(v);
-        if (ButtonClicked(v.close) == kTrue || key == "c" || key == kEsc) {
+        if (ButtonClicked(v.open) || key == "o") OpenFile(v);
+        if (ButtonClicked(v.close) || key == "c" || key == kEsc) {
             v.text.TextLines.assign(2, std::string());
             RestoreScreen("DESKTOP");
             return 0;

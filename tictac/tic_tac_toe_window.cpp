@@ -131,13 +131,13 @@ void TicTacToe() {
 
     for (;;) {
         const std::string key = pc::LowerAscii(pc::Inkey());
-        if (ButtonClicked(w.newGame) == kTrue || key == "n") {
+        if (ButtonClicked(w.newGame) || key == "n") {
             NewGame(w.game);
             ShowNewGame(w);
             continue;
         }
-        if (ButtonClicked(w.close) == kTrue || key == "c") break;
-        if (ButtonClicked(w.mode) == kTrue || key == "p") {
+        if (ButtonClicked(w.close) || key == "c") break;
+        if (ButtonClicked(w.mode) || key == "p") {
             ToggleMode(w.game);
             // The button names the mode a press switches to.
             w.mode.Caption.Store(w.game.OnePlayer ? "2 players" : "1 player");
@@ -151,8 +151,7 @@ void TicTacToe() {
             int chosenRow = 0, chosenColumn = 0;
             for (int row = 1; row <= 3; ++row) {
                 for (int column = 1; column <= 3; ++column) {
-                    if (AreaClicked(w.cells[row][column]) == kTrue ||
-                        key == kCellKeys[row][column]) {
+                    if (AreaClicked(w.cells[row][column]) || key == kCellKeys[row][column]) {
                         chosenRow = row;
                         chosenColumn = column;
                     }
