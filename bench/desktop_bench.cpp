@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_install.h"
 #include "desktop.h"
 #include "nelvolib.h"
 #include "platform.h"
@@ -29,21 +30,12 @@ void SetUpInstall() {
     static bool done = false;
     if (done) return;
     done = true;
-    char tmpl[] = "/tmp/nelvo-bench-XXXXXX";
-    const fs::path dir = mkdtemp(tmpl);
+    const fs::path dir = bench::StartInstall("desktop_bench", {"DATA", "DATA/TEMP", "DATA/CONFIG"});
     const fs::path data = dir / "NELVO" / "DATA";
-    fs::create_directories(data / "TEMP");
-    fs::create_directories(data / "CONFIG");
     for (const char* sub : {"FONTS", "IMAGES", "THEMES"}) {
         fs::copy(SourceData() / sub, data / sub, fs::copy_options::recursive);
     }
     g_config = (data / "CONFIG").string();
-    setenv("NELVO_DRIVE_C", dir.c_str(), 1);
-    setenv("NELVO110", "C:\\NELVO", 1);
-    setenv("NELVO_VIDEO", "headless", 1);
-    char name[] = "desktop_bench";
-    char* argv[] = {name, nullptr};
-    pc::Start(1, argv);
     LoadFonts();
     LoadTheme();
     pc::GraphicsMode();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench_install.h"
 #include "nelvolib.h"
 #include "platform.h"
 
@@ -14,16 +15,7 @@ void SetUpInstall() {
     static bool done = false;
     if (done) return;
     done = true;
-    char tmpl[] = "/tmp/nelvo-bench-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
-    for (const char* sub : {"/NELVO", "/NELVO/DATA", "/NELVO/DATA/TEMP"})
-        mkdir((dir + sub).c_str(), 0755);
-    setenv("NELVO_DRIVE_C", dir.c_str(), 1);
-    setenv("NELVO110", "C:\\NELVO", 1);
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    setenv("NELVO_VIDEO", "headless", 1);
-    pc::Start(1, argv);
+    bench::StartInstall("screen_bench", {"DATA", "DATA/TEMP"});
     pc::GraphicsMode();
     for (int y = 0; y < 480; ++y) pc::Line(0, y, 639, y, y % 16);
 }

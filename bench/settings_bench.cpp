@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_install.h"
 #include "nelvolib.h"
 #include "platform.h"
 
@@ -16,18 +17,8 @@ namespace {
 // it and the default theme.
 const std::string& Install() {
     static std::string root = [] {
-        char tmpl[] = "/tmp/nelvo-bench-XXXXXX";
-        std::string dir = mkdtemp(tmpl);
-        for (const char* sub :
-             {"/NELVO", "/NELVO/DATA", "/NELVO/DATA/CONFIG", "/NELVO/DATA/THEMES"}) {
-            mkdir((dir + sub).c_str(), 0755);
-        }
-        setenv("NELVO_DRIVE_C", dir.c_str(), 1);
-        setenv("NELVO110", "C:\\NELVO", 1);
-        char name[] = "bench";
-        char* argv[] = {name, nullptr};
-        setenv("NELVO_VIDEO", "headless", 1);
-        pc::Start(1, argv);
+        const std::string dir =
+            bench::StartInstall("settings_bench", {"DATA", "DATA/CONFIG", "DATA/THEMES"});
         auto put = [&](const char* name, const char* text) {
             if (FILE* f = std::fopen((dir + "/NELVO/DATA/" + name).c_str(), "wb")) {
                 std::fputs(text, f);

@@ -40,7 +40,7 @@ static bool EncodePng(std::FILE* out, const uint32_t* pixels, int width, int hei
 }
 
 bool WriteScreenPng(const std::string& hostFile, bool withPointer) {
-    std::vector<uint32_t> pixels(640 * 480);
+    std::vector<uint32_t> pixels(kScreenWidth * kScreenHeight);
     int width = 0, height = 0;
     RenderRgb(pixels.data(), width, height, withPointer);
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);

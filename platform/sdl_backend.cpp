@@ -117,7 +117,7 @@ class SdlBackend final : public Backend {
             eventFd_ = ConnectionNumber(info.info.x11.display);
         }
         start_ = MonotonicSeconds();
-        pixels_.resize(640 * 480);
+        pixels_.resize(kScreenWidth * kScreenHeight);
         return true;
     }
 

@@ -46,6 +46,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform.h"
+
 namespace pc::detail::link {
 
 constexpr char kMagic[8] = {'N', 'E', 'L', 'V', 'O', 'S', 'C', 'R'};
@@ -61,7 +63,7 @@ constexpr size_t kFlagsAt = 28;
 constexpr size_t kCursorRowAt = 32;
 constexpr size_t kCursorColAt = 36;
 constexpr size_t kPlanesAt = 64;
-constexpr size_t kTextAt = kPlanesAt + 4 * 38400;
+constexpr size_t kTextAt = kPlanesAt + 4 * kPlaneBytes;
 constexpr size_t kScreenBytes = kTextAt + 25 * 80 * 2;
 
 constexpr uint32_t kHostVirtualTime = 1;
