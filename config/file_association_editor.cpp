@@ -34,6 +34,27 @@ static void MakeButton(ButtonType& button, int16_t x, const char* caption) {
     button.HotKey = 1;
 }
 
+// The window's texts: the heading, the explanation, and the two labels.
+namespace {
+struct WindowText {
+    const char* text;
+    int16_t x, y, font;
+};
+}  // namespace
+
+static constexpr WindowText kTexts[] = {
+    {"Edit file associations", 148, 133, 1},
+    {"Using this editor you can associate files with programs, meaning", 148, 150, 2},
+    {"that if you for example run README.TXT, and TXT is associated", 148, 166, 2},
+    {"with EDIT.COM, EDIT.COM will run and open README.TXT for you.", 105, 182, 2},
+    {"To associate a filetype with a program, type the filetype below. If a", 105, 214, 2},
+    {"program is already assigned with this filetype, it will automatically", 105, 230, 2},
+    {"show up in the \"Open with\" field. To remove an association, leave the", 105, 246, 2},
+    {"\"Open with\" field blank.", 105, 262, 2},
+    {"Filetype", 105, 294, 1},
+    {"Open with", 182, 294, 1},
+};
+
 void FileAssociationEditor() {
     if (ReadSetting(kNelvoCfg, "AssignFileTypes", "1") != "1") {
         const int16_t answer = MsgBox("File associations disabled",
@@ -75,22 +96,9 @@ void FileAssociationEditor() {
     DrawButton(close, kFalse);
     DrawButton(save, kFalse);
     DrawButton(disable, kFalse);
-    DrawText("Edit file associations", 148, 133, Theme.ClrWindowText, 1);
-    DrawText("Using this editor you can associate files with programs, meaning", 148, 150,
-             Theme.ClrWindowText, 2);
-    DrawText("that if you for example run README.TXT, and TXT is associated", 148, 166,
-             Theme.ClrWindowText, 2);
-    DrawText("with EDIT.COM, EDIT.COM will run and open README.TXT for you.", 105, 182,
-             Theme.ClrWindowText, 2);
-    DrawText("To associate a filetype with a program, type the filetype below. If a", 105, 214,
-             Theme.ClrWindowText, 2);
-    DrawText("program is already assigned with this filetype, it will automatically", 105, 230,
-             Theme.ClrWindowText, 2);
-    DrawText("show up in the \"Open with\" field. To remove an association, leave the", 105, 246,
-             Theme.ClrWindowText, 2);
-    DrawText("\"Open with\" field blank.", 105, 262, Theme.ClrWindowText, 2);
-    DrawText("Filetype", 105, 294, Theme.ClrWindowText, 1);
-    DrawText("Open with", 182, 294, Theme.ClrWindowText, 1);
+    for (const WindowText& text : kTexts) {
+        DrawText(text.text, text.x, text.y, Theme.ClrWindowText, text.font);
+    }
     MouseHide();
     pc::Line(104, 305, 110, 305, Theme.ClrWindowText);
     pc::Line(181, 305, 188, 305, Theme.ClrWindowText);
