@@ -9,9 +9,6 @@
 
 namespace {
 
-// The selected link's icon as the highlight drew it, to draw it again when
-// the highlight goes.
-
 bool SettingOn(const char* key) {
     return SettingRoundsToOne(kDesktopCfg, key, "1");
 }
@@ -20,7 +17,7 @@ int16_t S(int value) {
     return static_cast<int16_t>(value);
 }
 
-void DrawOneLink(const LinkType& link) {
+void DrawOneLink(const LinkType& link, bool descriptions, bool targets) {
     const int x = link.X, y = link.Y;
     IconType icon;
     icon.X = link.X;
@@ -28,8 +25,6 @@ void DrawOneLink(const LinkType& link) {
     std::memcpy(icon.ImageName.bytes, link.IconName.bytes, sizeof icon.ImageName.bytes);
     DrawIcon(icon);
 
-    const bool descriptions = SettingOn("ShowLinkDescriptions");
-    const bool targets = SettingOn("ShowLinkTargetFiles");
     if (!descriptions) return;
     if (targets) {
         DrawText(link.Caption.Raw(), S(x + 38), S(y + 4), Theme.ClrDesktopText, 1);
@@ -54,7 +49,10 @@ void DrawLinks() {
         return;
     }
     MouseHidden hidden;
-    for (const LinkType& link : Desktop().Links) DrawOneLink(link);
+    // How the texts go, as the settings say when the drawing begins.
+    const bool descriptions = SettingOn("ShowLinkDescriptions");
+    const bool targets = SettingOn("ShowLinkTargetFiles");
+    for (const LinkType& link : Desktop().Links) DrawOneLink(link, descriptions, targets);
 }
 
 void HighlightOn(int index) {

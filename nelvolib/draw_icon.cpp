@@ -1,8 +1,12 @@
-// A 32 x 32 icon from DATA\IMAGES, read from its file at every drawing. A
-// missing file, or one too short to hold a whole picture, gives a red
-// placeholder marked IMG / ERR.
+// A 32 x 32 icon from DATA\IMAGES, looked at at every drawing: its file is
+// read again whenever it is not the same file as last time (same inode,
+// length and modification time). A missing file, or one too short to hold a
+// whole picture, gives a red placeholder marked IMG / ERR.
 #include <cstdint>
+#include <tuple>
+#include <unordered_map>
 
+#include "library_state.h"
 #include "nelvolib.h"
 #include "platform.h"
 
@@ -12,9 +16,10 @@ constexpr int kSide = 32;
 constexpr long kHeaderBytes = 9;
 constexpr long kPixelBytes = kSide * kSide * 2;
 constexpr long kFileBytes = kHeaderBytes + kPixelBytes;  // anything after this is ignored
+static_assert(kFileBytes == std::tuple_size_v<decltype(KeptIcon::bytes)>);
 
 // The header and the 1024 pixel values; false when the file has fewer bytes.
-bool ReadImage(const std::string& path, uint8_t (&bytes)[kFileBytes]) {
+bool ReadImage(const std::string& path, uint8_t* bytes) {
     int handle = pc::FileOpen(path, pc::FileMode::Binary);
     if (!handle) return false;
     long got = 0;
@@ -46,13 +51,28 @@ void DrawIcon(IconType& icon) {
     // A name without characters names no file: DOS has no file called ".BIF".
     const std::string name = icon.ImageName.Read();
     const std::string path = BasePath() + "DATA\\IMAGES\\" + name + ".BIF";
-    uint8_t bytes[kFileBytes];
-    if (name.empty() || !FileExists(path) || !ReadImage(path, bytes)) {
+    if (name.empty()) {
         DrawPlaceholder(x, y);
         return;
     }
+    std::unordered_map<std::string, KeptIcon>& icons = Library().icons;
+    const pc::FileStamp stamp = pc::StampOf(path);
+    auto it = icons.find(path);
+    if (stamp.size <= 0 || it == icons.end() || !(it->second.stamp == stamp)) {
+        if (it != icons.end()) icons.erase(it);
+        KeptIcon fresh;
+        fresh.stamp = stamp;
+        // The existence test only where the stamp found nothing: it removes
+        // an empty file.
+        if ((stamp.size <= 0 && !FileExists(path)) || !ReadImage(path, fresh.bytes.data())) {
+            DrawPlaceholder(x, y);
+            return;
+        }
+        if (icons.size() >= 256) icons.clear();
+        it = icons.emplace(path, fresh).first;
+    }
 
-    const uint8_t* pixels = bytes + kHeaderBytes;
+    const uint8_t* pixels = it->second.bytes.data() + kHeaderBytes;
     MouseHidden hidden;
     for (int c = 0; c < kSide; ++c) {
         for (int r = 0; r < kSide; ++r) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "nelvolib.h"
+#include "settings_reader.h"
 
 namespace {
 
@@ -34,12 +35,17 @@ const ColourRole kRoles[] = {
 
 void ReadThemeColours(const std::string& themeFile, int16_t titlebarDefault) {
     const std::string titlebar = std::to_string(titlebarDefault);
+    std::vector<SettingRead> reads;
     for (const ColourRole& entry : kRoles) {
-        const std::string fallback = *entry.defaultValue ? entry.defaultValue : titlebar;
+        reads.push_back({entry.key, *entry.defaultValue ? entry.defaultValue : titlebar, ""});
+    }
+    // The thirteen keys of one theme, from the file as it is at this moment.
+    ReadSettings(themeFile, reads);
+    for (size_t i = 0; i < std::size(kRoles); ++i) {
         // Numbers outside 0-15 are kept (drawing uses the low four bits),
         // as far as a 16-bit role holds them.
-        int value = RoundHalfEven(SettingNumber(ReadSetting(themeFile, entry.key, fallback)));
-        Theme.*entry.role = static_cast<int16_t>(std::clamp(value, -32768, 32767));
+        int value = RoundHalfEven(SettingNumber(reads[i].value));
+        Theme.*kRoles[i].role = static_cast<int16_t>(std::clamp(value, -32768, 32767));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "library_state.h"
 #include "nelvolib.h"
 #include "platform.h"
+#include "settings_reader.h"
 
 namespace {
 
@@ -141,7 +142,9 @@ bool ReadIndex(const std::string& path, KeptFile& kept) {
 
 }  // namespace
 
-std::string ReadSetting(std::string file, std::string key, std::string defaultValue) {
+// The index of a settings file as it is now, or null when the file is
+// missing, empty (it is then removed) or cannot be read.
+static const SettingsIndex* LookAt(std::string file) {
     // A name that already holds the install directory loses it.
     std::string base = BasePath();
     if (file.size() > base.size() && file.compare(0, base.size(), base) == 0) {
@@ -152,7 +155,7 @@ std::string ReadSetting(std::string file, std::string key, std::string defaultVa
     pc::FileStamp stamp = pc::StampOf(path);
     if (stamp.size <= 0) {
         if (stamp.size == 0) pc::DeleteEmptyFile(path);
-        return defaultValue;
+        return nullptr;
     }
 
     auto& kept = Kept();
@@ -163,12 +166,26 @@ std::string ReadSetting(std::string file, std::string key, std::string defaultVa
         if (!ReadIndex(path, fresh)) {
             kept.erase(path);
             NoteUnreadable(path);
-            return defaultValue;
+            return nullptr;
         }
         it = kept.insert_or_assign(path, std::move(fresh)).first;
     }
+    return &it->second.index;
+}
+
+static std::string ValueIn(const SettingsIndex* index, const std::string& key,
+                           const std::string& defaultValue) {
     std::string value;
-    return it->second.index.Value("$" + pc::LowerAscii(key), value) ? value : defaultValue;
+    return index && index->Value("$" + pc::LowerAscii(key), value) ? value : defaultValue;
+}
+
+std::string ReadSetting(std::string file, std::string key, std::string defaultValue) {
+    return ValueIn(LookAt(std::move(file)), key, defaultValue);
+}
+
+void ReadSettings(const std::string& file, std::vector<SettingRead>& reads) {
+    const SettingsIndex* index = LookAt(file);
+    for (SettingRead& read : reads) read.value = ValueIn(index, read.key, read.defaultValue);
 }
 
 bool SettingsFileUnreadable(const std::string& path) {

@@ -193,37 +193,54 @@ static std::string RealExistingPart(std::string host) {
 }
 
 // Whether a resolved host path stays in its drive's real folder once every
-// symbolic link on the way is followed. The folders above the last part are
-// looked at once a process; the last part each time, as it is the one that
-// files are made, replaced and deleted under.
+// symbolic link on the way is followed. A folder below the root that is no
+// link lies inside when its parent does, so the folders are walked from the
+// root, each looked at once a process; the last part each time, as it is the
+// one that files are made, replaced and deleted under.
 static std::unordered_map<std::string, bool>& CheckedFolders() {
     return detail::TheMachine().files.checkedFolders;
 }
 
-static bool KeepsInside(const Drive& drive, const std::string& host) {
+static bool FolderInside(const Drive& drive, const std::string& folder) {
+    if (folder.size() <= drive.root.size()) return true;
     std::unordered_map<std::string, bool>& folders = CheckedFolders();
-    std::vector<std::string> rest;
-    size_t slash = host.rfind('/');
-    std::string parent = slash == std::string::npos || slash == 0 ? "/" : host.substr(0, slash);
+    auto known = folders.find(folder);
+    if (known != folders.end()) return known->second;
+    const size_t slash = folder.rfind('/');
+    const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
+    if (!FolderInside(drive, parent)) return false;
+    struct stat st;
+    // Only what exists is remembered: a folder made later is looked at then,
+    // and below one that is not there nothing can lead out.
+    if (lstat(folder.c_str(), &st) != 0) return true;
+    bool inside = true;
+    if (S_ISLNK(st.st_mode)) {
+        std::vector<std::string> rest;
+        const std::string real = RealExistingPart(folder);
+        inside = !real.empty() && InsideRoot(drive.realRoot, real, rest);
+    }
+    if (folders.size() > 1024) folders.clear();
+    folders[folder] = inside;
+    return inside;
+}
+
+// known: what lstat gave for host, when the caller has it; missing: the
+// caller knows that nothing is there.
+static bool KeepsInside(const Drive& drive, const std::string& host,
+                        const struct stat* known = nullptr, bool missing = false) {
     if (host.size() > drive.root.size()) {
-        auto known = folders.find(parent);
-        bool inside;
-        if (known != folders.end()) {
-            inside = known->second;
-        } else if (std::string real = RealHostPath(parent); !real.empty()) {
-            inside = InsideRoot(drive.realRoot, real, rest);
-            if (folders.size() > 1024) folders.clear();
-            folders[parent] = inside;
-        } else {
-            // Only what exists is remembered: a folder made later is looked at then.
-            real = RealExistingPart(parent);
-            inside = !real.empty() && InsideRoot(drive.realRoot, real, rest);
-        }
-        if (!inside) return false;
+        const size_t slash = host.rfind('/');
+        if (!FolderInside(drive, slash == 0 ? "/" : host.substr(0, slash))) return false;
     }
     struct stat st;
-    if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    std::string real = RealExistingPart(host);
+    if (missing) return true;
+    if (!known) {
+        if (lstat(host.c_str(), &st) != 0) return true;
+        known = &st;
+    }
+    if (!S_ISLNK(known->st_mode)) return true;
+    std::vector<std::string> rest;
+    const std::string real = RealExistingPart(host);
     return !real.empty() && InsideRoot(drive.realRoot, real, rest);
 }
 
@@ -271,43 +288,62 @@ bool ResolveDosPath(const std::string& path, DosName& name) {
         parts.push_back(std::move(part));
     }
 
-    // A path that exists exactly as written needs no matching.
-    std::string host = drive->root;
-    for (const std::string& part : parts) host = JoinHostPath(host, part);
-    struct stat st;
-    if (lstat(host.c_str(), &st) == 0) {
-        if (!KeepsInside(*drive, host)) return false;
-        name.parts = std::move(parts);
-        name.host = std::move(host);
-        return true;
-    }
-
     // A path found before in another case is most likely where it was.
     std::unordered_map<std::string, std::vector<std::string>>& matched =
         detail::TheMachine().files.matched;
-    std::string key = host;
-    auto known = matched.find(key);
+    std::string host = drive->root;
+    for (const std::string& part : parts) host = JoinHostPath(host, part);
+    struct stat st;
+    auto known = matched.find(host);
     if (known != matched.end()) {
         std::string again = drive->root;
         for (const std::string& part : known->second) again = JoinHostPath(again, part);
         if (lstat(again.c_str(), &st) == 0) {
-            if (!KeepsInside(*drive, again)) return false;
+            if (!KeepsInside(*drive, again, &st)) return false;
             name.parts = known->second;
             name.host = std::move(again);
+            name.looked = 1;
+            name.seen = st;
             return true;
         }
         matched.erase(known);
     }
 
+    // A path that exists exactly as written needs no matching.
+    if (lstat(host.c_str(), &st) == 0) {
+        if (!KeepsInside(*drive, host, &st)) return false;
+        name.parts = std::move(parts);
+        name.host = std::move(host);
+        name.looked = 1;
+        name.seen = st;
+        return true;
+    }
+    const std::string key = host;
+
     // Otherwise each part becomes the host name it matches; below a missing
     // part nothing can match, and the rest is kept as written.
+    // When the folder exists as written, only the last part is matched (the
+    // whole path as written was just found missing); else every part is.
     host = drive->root;
     bool found = true;
-    for (std::string& part : parts) {
-        if (found) part = MatchHostName(host, part, found);
-        host = JoinHostPath(host, part);
+    size_t first = 0;
+    if (parts.size() > 1) {
+        std::string folder = drive->root;
+        for (size_t i = 0; i + 1 < parts.size(); ++i) folder = JoinHostPath(folder, parts[i]);
+        if (const Listing* listing = ListingOf(folder)) {
+            auto it = listing->names.find(UpperAscii(parts.back()));
+            found = it != listing->names.end();
+            if (found) parts.back() = it->second;
+            host = JoinHostPath(folder, parts.back());
+            first = parts.size();
+        }
     }
-    if (!KeepsInside(*drive, host)) return false;
+    for (size_t i = first; i < parts.size(); ++i) {
+        if (found) parts[i] = MatchHostName(host, parts[i], found);
+        host = JoinHostPath(host, parts[i]);
+    }
+    if (!KeepsInside(*drive, host, nullptr, !found)) return false;
+    if (!found) name.looked = -1;
     if (found) {
         if (matched.size() > 256) matched.clear();
         matched[key] = parts;

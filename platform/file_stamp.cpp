@@ -64,7 +64,10 @@ FileStamp StampOf(const std::string& path) {
         KnownPath k;
         k.host = name.host;
         FileStamp stamp;
-        if (stat(name.host.c_str(), &st) == 0) {
+        // What the resolution saw stands for a stat, unless it saw a link.
+        const bool seen = name.looked == 1 && !S_ISLNK(name.seen.st_mode);
+        if (seen) st = name.seen;
+        if (name.looked != -1 && (seen || stat(name.host.c_str(), &st) == 0)) {
             stamp = StampOfStat(st);
         } else {
             k.missing = true;

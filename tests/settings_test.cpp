@@ -1,10 +1,12 @@
 // Settings files ($Key,"value" lines read as a stream of items), the numeric
 // reading of settings, the theme loading and the themes that ship with the
 // shell.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -281,6 +283,28 @@ TEST_F(SettingsTest, AChangeShowsAtTheNextRead) {
     EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "d");
     Put(kCfg, "$a,\"4\"\r\n");
     EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "4");
+}
+
+// What a file holds is kept while it is the same file, so each way of
+// changing it must show: rewritten in place to the same length within the
+// same second, and replaced by another file under the same name with the
+// very same length and modification time.
+TEST_F(SettingsTest, AKeptFileIsReadAnewWhenItChangesInAnyWay) {
+    const timespec same[2] = {{1000000000, 100}, {1000000000, 100}};
+    const timespec later[2] = {{1000000000, 200}, {1000000000, 200}};
+    Put(kCfg, "$A,\"1\"\r\n");
+    ASSERT_EQ(utimensat(AT_FDCWD, Host(kCfg).c_str(), same, 0), 0);
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "1");
+
+    Put(kCfg, "$A,\"2\"\r\n");
+    ASSERT_EQ(utimensat(AT_FDCWD, Host(kCfg).c_str(), later, 0), 0);
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "2") << "rewritten within the same second";
+
+    const std::string other = Host("DATA\\CONFIG\\OTHER.CFG");
+    test::WriteFile(other, "$A,\"3\"\r\n");
+    ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), later, 0), 0);
+    fs::rename(other, Host(kCfg));
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "3") << "replaced by rename, same length and time";
 }
 
 // A big file loses nothing when a key is written: every line comes back, and

@@ -3,7 +3,9 @@
 // and a small margin; the rest of the screen must stay the background), an
 // icon's with the values of its file, pixel for pixel; the texts' strokes
 // are taken from DrawText on an empty screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -523,6 +525,44 @@ TEST_F(Widgets, IconDrawsItsValuesAndLeavesNegativeOnesTransparent) {
         EXPECT_EQ(icon.Height, 31);
         SetArea(icon, 20, 30, -1, -1);
     }
+}
+
+// The icon is kept between drawings while its file stays the same file; a
+// file changed in place within the same second, or replaced by rename with
+// the same length and time, is drawn as it is now.
+TEST_F(Widgets, AnIconIsDrawnAsItsFileIsNow) {
+    const std::string file = Images() + "/KEPT.BIF";
+    const timespec same[2] = {{1000000000, 100}, {1000000000, 100}};
+    const timespec later[2] = {{1000000000, 200}, {1000000000, 200}};
+    IconType icon;
+    SetArea(icon, 100, 100, 0, 0);
+    icon.ImageName.Store("KEPT");
+    auto drawn = [&](int colour) {
+        pc::FillBox(0, 0, 639, 479, kBackground);
+        DrawIcon(icon);
+        Picture want(kBackground);
+        want.Fill(100, 100, 131, 131, colour);
+        return ScreenIs(want);
+    };
+    test::WriteFile(file, Bif(std::vector<int>(1024, 1)));
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), same, 0), 0);
+    EXPECT_TRUE(drawn(1));
+    EXPECT_TRUE(drawn(1)) << "drawn again from the same file";
+
+    test::WriteFile(file, Bif(std::vector<int>(1024, 2)));
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+    EXPECT_TRUE(drawn(2)) << "rewritten within the same second";
+
+    const std::string other = Images() + "/OTHER.BIF";
+    test::WriteFile(other, Bif(std::vector<int>(1024, 3)));
+    ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), later, 0), 0);
+    std::filesystem::rename(other, file);
+    EXPECT_TRUE(drawn(3)) << "replaced by rename, same length and time";
+
+    std::filesystem::remove(file);
+    pc::FillBox(0, 0, 639, 479, kBackground);
+    DrawIcon(icon);
+    EXPECT_EQ(pc::Point(110, 110), 4) << "gone: the placeholder";
 }
 
 TEST_F(Widgets, IconOfOnlyTransparentValuesDrawsNothing) {

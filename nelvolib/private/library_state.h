@@ -2,14 +2,24 @@
 // what it found out about the mouse driver, and the settings files it read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "nelvolib.h"
+#include "platform.h"
 
 // Defined with the settings reader, which alone looks inside.
 struct SettingsCache;
+
+// An icon file's bytes (header and pixels) as they were when its file had
+// this stamp.
+struct KeptIcon {
+    pc::FileStamp stamp;
+    std::array<uint8_t, 2057> bytes;
+};
 
 struct LibraryState {
     LibraryState();
@@ -26,6 +36,10 @@ struct LibraryState {
     Flag mousePresent = kFalse;
 
     std::unique_ptr<SettingsCache> settings;
+
+    // The icons drawn so far, by host-independent path; a file is read again
+    // when its stamp changes.
+    std::unordered_map<std::string, KeptIcon> icons;
 };
 
 // The library's state for this run.

@@ -2,6 +2,8 @@
 // operations, block images) share. For the files of this folder only.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <string>
@@ -16,6 +18,10 @@ struct DosName {
     std::string host;                // the full host path
     bool wildcards = false;          // the path holds * or ?
     bool endsWithSeparator = false;  // written as a directory: "C:\DATA\"
+    // What the resolution saw of host on its way: 1 there (lstat gave
+    // seen), -1 not there, 0 not looked at.
+    int looked = 0;
+    struct stat seen = {};
 };
 
 // Resolves a DOS path. False when its drive is not mapped, the path cannot
