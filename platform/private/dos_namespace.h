@@ -3,7 +3,6 @@
 #pragma once
 
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <string>
