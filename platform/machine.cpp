@@ -1,5 +1,7 @@
 #include "machine.h"
 
+#include <new>
+
 #include "hub.h"
 
 namespace pc::detail {
@@ -21,7 +23,9 @@ void ResetMachine() {
     if (process.textLog) std::fclose(process.textLog);
     process.textLog = nullptr;
     DropGuest();
-    g_machine = Machine();
+    // Made again where it lies: the machine is too big to build beside it.
+    g_machine.~Machine();
+    new (&g_machine) Machine();
 }
 
 }  // namespace pc::detail

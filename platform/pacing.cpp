@@ -1,9 +1,13 @@
 // The hub every poll of the program passes through. The shell's loops poll
 // without pause; here the host gets its input read, the script its turn, the
 // window its frames, and an idle program goes to sleep instead of spinning.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "hub.h"
@@ -18,6 +22,26 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr double kPumpInterval = 0.001;
 constexpr double kIdleWait = 0.05;
 constexpr int kIdlePollsBeforeSleep = 200;
+// Input polls in a row with nothing changing after which a program counts as
+// waiting for its user: more than a loop that empties the buffer makes.
+constexpr int kIdlePollsTraced = 10;
+
+// A line "SECONDS EVENT" on the monotonic clock, appended to NELVO_TRACE's
+// file when it names one (for the benchmarks).
+void Trace(const char* event) {
+    const char* name = std::getenv("NELVO_TRACE");
+    if (!name || !*name) return;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "%ld.%09ld %s\n", static_cast<long>(ts.tv_sec),
+                                ts.tv_nsec, event);
+    const int fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ssize_t ignored = write(fd, line, static_cast<size_t>(n));
+    (void)ignored;
+    close(fd);
+}
 constexpr double kScriptEndAfter = 2.0;  // seconds of nothing new after the last step
 constexpr double kVirtualPollTime = 0.001;
 constexpr double kLongestRealStep = 0.1;
@@ -154,6 +178,10 @@ void PresentIfChanged(bool now) {
     if (!b.Present()) return;
     Pacing().presented = version;
     Pacing().lastPresent = t;
+    if (!Pacing().tracedPicture && Vga().graphics) {
+        Pacing().tracedPicture = true;
+        Trace("program-picture");
+    }
 }
 
 void OnPoll(Poll kind) {
@@ -182,6 +210,10 @@ void OnPoll(Poll kind) {
         return;
     }
     ++Pacing().idlePolls;
+    if (!Pacing().tracedIdle && Pacing().idlePolls == kIdlePollsTraced && Vga().graphics) {
+        Pacing().tracedIdle = true;
+        Trace("program-waits");
+    }
     if (ScriptActive() && ScriptFinished() && Pacing().idlePolls > 100 &&
         now - Pacing().idleSince >= kScriptEndAfter) {
         std::fprintf(stderr, "script ended\n");

@@ -99,6 +99,10 @@ struct PacingState {
     int idlePolls = 0;
     double idleSince = 0;
     double lastRealPoll = 0;
+    // NELVO_TRACE: the first graphics picture shown, and the first time the
+    // program has waited for input with nothing changing, are told once.
+    bool tracedPicture = false;
+    bool tracedIdle = false;
 };
 
 struct ClockState {
