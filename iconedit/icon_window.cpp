@@ -95,13 +95,16 @@ void PaintSample(int x1, int y1, int x2, int y2, int16_t value) {
     pc::FillBox(x1 + insetX, y1 + insetY, x2 - insetX, y2 - insetY, 7);
 }
 
-// A cell inside its grid lines; the cursor's cell is ringed in black, then white, on any colour.
+// A cell inside its grid lines; the cursor's cell is ringed in black, white and black, which
+// shows on any colour, and keeps its colour in the middle.
 void DrawCell(const EditorWindow& w, const IconEditor& ed, int x, int y) {
     const int px = w.gridX + kCell * x, py = w.gridY + kCell * y;
     const bool cursor = x == ed.CursorX && y == ed.CursorY;
     pc::Box(px, py, px + kCell, py + kCell, cursor ? 0 : kGridLine);
     PaintSample(px + 1, py + 1, px + kCell - 1, py + kCell - 1, ed.Cells[y * kIconSide + x]);
-    if (cursor) pc::Box(px + 1, py + 1, px + kCell - 1, py + kCell - 1, 15);
+    if (!cursor) return;
+    pc::Box(px + 1, py + 1, px + kCell - 1, py + kCell - 1, 15);
+    pc::Box(px + 2, py + 2, px + kCell - 2, py + kCell - 2, 0);
 }
 
 void DrawGrid(const EditorWindow& w, const IconEditor& ed) {
@@ -481,6 +484,9 @@ int IconEditorProgram() {
         return 1;
     }
     LoadTheme();
+    // The message and input boxes keep the screen under them in DATA\TEMP, which a boot
+    // would have made.
+    pc::MkDir(base + "DATA\\TEMP");
 
     IconEditor ed;
     StartIcon(ed, BlankCells(), "");
