@@ -428,6 +428,10 @@ TEST(IconEditorProgram, BadInputIsToldAndNothingIsLost) {
          {},
          "key i\nkey n\ntype wide\nkey Enter\nkey Enter\nkey Enter\n",
          "The picture could not be imported"},
+        {"save as over another icon, refused",
+         {},
+         "key Space\nkey a\nkey n\ntype paint\nkey Enter\nkey Enter\nkey n\nkey c\nkey n\n",
+         "Replace the icon PAINT?"},
     };
     for (const Case& c : cases) {
         test::Install install;
@@ -441,7 +445,49 @@ TEST(IconEditorProgram, BadInputIsToldAndNothingIsLost) {
         EXPECT_TRUE(Logged(run.log, c.told)) << c.name;
         EXPECT_TRUE(Logged(run.log, "Icon Editor - untitled")) << c.name;
         EXPECT_EQ(test::ReadFile(images + "SHORT.BIF"), std::string(2056, '\0')) << c.name;
+        EXPECT_EQ(ReadBytes(images + "PAINT.BIF"), ReadBytes(kImageDir / "PAINT.BIF")) << c.name;
     }
+}
+
+TEST(IconEditorProgram, AnExportedPictureImportsAsTheIconItWas) {
+    test::Install install;
+    install.CopyData();
+    // PAINT out as PAINT.PNG; then a new icon, the picture in, saved as COPY.
+    DirectRun run = RunEditor(install, {"PAINT"},
+                              "key x\nkey Enter\nkey Enter\nkey n\nkey i\nkey n\ntype paint\n"
+                              "key Enter\nkey Enter\nkey a\nkey n\ntype copy\nkey Enter\n"
+                              "key Enter\nkey c\n");
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_TRUE(Logged(run.log, "The icon was exported"));
+    const std::string images = install.Dir() + "/DATA/IMAGES/";
+    test::Image png;
+    ASSERT_TRUE(test::ReadPng(images + "PAINT.PNG", png));
+    EXPECT_EQ(png.width, 32);
+    const std::vector<uint8_t> copy = ReadBytes(images + "COPY.BIF");
+    const std::vector<uint8_t> paint = ReadBytes(images + "PAINT.BIF");
+    ASSERT_EQ(copy.size(), kBifBytes);
+    EXPECT_TRUE(
+        std::equal(copy.begin() + kBifHeaderBytes, copy.end(), paint.begin() + kBifHeaderBytes));
+}
+
+TEST(IconEditorProgram, TheDosboxRunnerRunsItOnThisComputer) {
+    if (!test::Installed("dosbox")) GTEST_SKIP() << "no dosbox";
+    test::TempDir dir;
+    test::WriteFile(dir / "input.scr",
+                    "wait 2\nkey Enter\nwait 1\nkey Enter\n"
+                    "wait 1\nclick 31 449\nwait 1\nkey o\nwait 2\nshot editor.png\nkey c\n"
+                    "wait 2\nkey e\nwait 1\nkey y\n");
+    test::RunResult r = test::Run(
+        {NELVO_STARTUP_EXE, "run", "--runner", "dosbox", "--root", dir / "c", "--home", dir.path()},
+        {{"NELVO_SCRIPT", dir / "input.scr"},
+         {"NELVO_CLOCK", "2026-03-05 09:30:00"},
+         {"NELVO_TEXTLOG", dir / "text.log"}});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_TRUE(Logged(test::ReadTextLog(dir / "text.log"), "Icon Editor - untitled"));
+    test::Image editor;
+    ASSERT_TRUE(test::ReadPng(dir / "editor.png", editor));
+    EXPECT_EQ(editor.Pixel(kGridX + 11, kGridY + 11), test::VgaRgb(15)) << "a transparent cell";
+    EXPECT_EQ(editor.Pixel(kGridX, kGridY), test::VgaRgb(0)) << "the cursor's ring";
 }
 
 TEST(IconEditorProgram, AFailedSaveIsToldAndTheIconStaysOpenAndChanged) {
