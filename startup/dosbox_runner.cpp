@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "child_process.h"
 #include "console.h"
+#include "host_command.h"
+#include "host_runner.h"
 #include "platform.h"
 #include "text.h"
 
@@ -132,7 +135,52 @@ static std::string FailureOf(const ConsoleRun& r) {
     return lines;
 }
 
+// Makes the install directory current, as the last lines of RUN.BAT leave it.
+static void EnterInstallDir() {
+    std::string install = Env("NELVO110");
+    if (install.size() < 2 || install[1] != ':') return;
+    pc::ChDrive(pc::UpperAscii(install[0]));
+    std::string dir = install.substr(2);
+    pc::ChDir(dir.empty() ? "\\" : dir);
+}
+
+// The first program of the install that a command line of the batch file
+// names, as the batch file names it; "" when there is none. Those are
+// programs of this computer, which DOSBox cannot run.
+static std::string InstallProgramIn(const std::string& hostFile) {
+    std::ifstream in(hostFile, std::ios::binary);
+    std::vector<std::string> lines = BatchLines(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    EnterInstallDir();
+    std::string found;
+    for (const std::string& raw : lines) {
+        BatchStep step = PlanBatchLine(raw);
+        if (step.kind == BatchStep::Kind::Drive) {
+            pc::ChDrive(step.argument[0]);
+        } else if (step.kind == BatchStep::Kind::ChangeDir && !step.argument.empty() &&
+                   !(step.argument.size() == 2 && step.argument[1] == ':')) {
+            pc::ChDir(step.argument);
+        } else if (step.kind == BatchStep::Kind::Command) {
+            std::string dir = pc::HostPath(pc::CurDir());
+            CommandPlan plan = PlanHostCommand(step.line, dir.empty() ? "." : dir);
+            if (plan.kind == CommandPlan::Kind::Program && IsInstallProgram(plan.argv[0])) {
+                found = plan.shown;
+                break;
+            }
+        }
+    }
+    EnterInstallDir();
+    return found;
+}
+
 void RunBatchInDosbox(const std::string& hostFile, Console& console) {
+    // The install's own programs (the icon editor) are not DOS programs:
+    // the batch file runs on this computer instead, as the host runner runs it.
+    if (std::string program = InstallProgramIn(hostFile); !program.empty()) {
+        console.Write(program + " is a program of this computer: it runs here, not in DOSBox.\n");
+        RunBatchOnHost(hostFile, console);
+        return;
+    }
     ScratchDir scratch;
     if (scratch.Path().empty()) {
         console.Write("nelvo: cannot make a scratch directory for DOSBox\n");

@@ -1,6 +1,8 @@
 #include "host_runner.h"
 
 #include <cctype>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -109,6 +111,53 @@ BatchStep PlanBatchLine(const std::string& raw) {
     return step;
 }
 
+bool IsInstallProgram(const std::string& hostProgram) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path install = fs::canonical(pc::HostPath(pc::Environ("NELVO110")), ec);
+    if (ec || install.empty()) return false;
+    fs::path program = fs::canonical(hostProgram, ec);
+    if (ec || program.parent_path() != install || !fs::is_regular_file(program, ec)) return false;
+    std::ifstream in(program, std::ios::binary);
+    char magic[4] = {};
+    return in.read(magic, 4) && magic[0] == '\x7f' && magic[1] == 'E' && magic[2] == 'L' &&
+           magic[3] == 'F';
+}
+
+// A program of the install draws in the session's display, as the shell does, and takes
+// the window's input (and the input script) while it runs.
+static bool RunOnDisplay(const CommandPlan& plan, const std::string& hostDir, Console& console) {
+    std::string error;
+    std::string entry = pc::GuestConnect(error);
+    if (entry.empty()) return RunPlan(plan, hostDir, console);  // it opens a window of its own
+    ChildOptions options;
+    options.directory = hostDir;
+    options.setEnv.push_back(entry);
+    Child child = StartChild(plan.argv, options);
+    pc::GuestStarted();
+    if (child.pid < 0) {
+        pc::GuestEnd();
+        console.Write(plan.shown + ": " + child.error + "\n");
+        return false;
+    }
+    const int watched = child.pidfd;
+    pc::WatchDescriptor(watched);
+    ChildResult result;
+    for (;;) {
+        pc::GuestState state = pc::ServeGuest(1.0, error);
+        if (ChildEnded(child, result)) break;
+        if (state == pc::GuestState::Running && !StopRequest()) continue;
+        if (state == pc::GuestState::Closed && WaitChild(child, 2.0, result)) break;
+        // Its display connection broke, or it went on without it: it is stopped.
+        StopChild(child, SIGTERM, 2.0, result);
+        if (!StopRequest()) console.Write(plan.shown + ": its display connection broke\n");
+        break;
+    }
+    pc::UnwatchDescriptor(watched);
+    pc::GuestEnd();
+    return true;
+}
+
 void RunBatchOnHost(const std::string& hostFile, Console& console) {
     std::ifstream in(hostFile, std::ios::binary);
     if (!in) {
@@ -156,7 +205,10 @@ void RunBatchOnHost(const std::string& hostFile, Console& console) {
                 CommandPlan plan = document.empty() ? PlanHostCommand(step.line, dir)
                                                     : PlanDocument(step.line, document, dir);
                 if (plan.kind == CommandPlan::Kind::Nothing) plan = PlanHostCommand(step.line, dir);
-                if (!RunPlan(plan, dir, console)) unseenFailure = true;
+                bool ran = plan.kind == CommandPlan::Kind::Program && IsInstallProgram(plan.argv[0])
+                               ? RunOnDisplay(plan, dir, console)
+                               : RunPlan(plan, dir, console);
+                if (!ran) unseenFailure = true;
                 break;
             }
         }

@@ -35,6 +35,11 @@ BatchStep PlanBatchLine(const std::string& line);
 // The document remark: "REM Document: NAME".
 inline constexpr const char* kDocumentRemark = "REM Document: ";
 
+// Whether a host program is one of the install's own (an executable of this
+// computer in the install directory, as the shell is): such a program draws in
+// the session's display instead of on the console.
+bool IsInstallProgram(const std::string& hostProgram);
+
 // Runs the batch file hostFile in the DOS namespace of the platform (its
 // current drive and directories are the batch file's), on the console,
 // returning at its end. A line after a document remark that holds the

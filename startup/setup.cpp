@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -144,6 +145,13 @@ static bool AddMissing(const fs::path& source, const fs::path& target) {
     return ok;
 }
 
+// The built icon editor that setup copies beside the shell (NELVO_ICONEDIT_EXE,
+// or the build's own).
+static fs::path BuiltIconEditor() {
+    const char* editor = std::getenv("NELVO_ICONEDIT_EXE");
+    return Absolute(editor && *editor ? editor : NELVO_BUILD_ICONEDIT);
+}
+
 bool SetUp(const fs::path& root) {
     fs::path shell = BuiltShell();
     fs::path data = DataSource();
@@ -171,6 +179,14 @@ bool SetUp(const fs::path& root) {
 
     fs::path program = FindNoCase(install, "NELVO110.EXE");
     if (!CopyInto(shell, program, 0755, false)) return false;
+    // The programs of the install beside the shell: replaced like it.
+    fs::path editor = BuiltIconEditor();
+    if (!fs::is_regular_file(editor, ec)) {
+        Complain("there is no icon editor at " + editor.string() + " to install");
+        ok = false;
+    } else {
+        ok = CopyInto(editor, FindNoCase(install, "ICONEDIT.EXE"), 0755, false) && ok;
+    }
 
     std::printf("Nelvo is installed in %s (%s); drive C: is %s.\n", install.c_str(), kInstallDos,
                 root.c_str());

@@ -436,12 +436,12 @@ TEST_F(StartupTest, HostRunnerShowsOutputAndPauseInTheConsole) {
 
 TEST_F(StartupTest, HostRunnerNamesWhatCannotRunAndWaitsForAKey) {
     WriteFile(root_ / "NELVO" / "NOTAPROG.EXE", "MZ not a host program");
-    Outcome o = Cycle({"@ECHO OFF", "ICONEDIT.EXE one two", "NOTAPROG", "touch LATER.TXT"}, {}, {},
+    Outcome o = Cycle({"@ECHO OFF", "NOSUCH.EXE one two", "NOTAPROG", "touch LATER.TXT"}, {}, {},
                       Input::Null, "wait 0.3\ntext failed.txt\nkey Enter\n");
     EXPECT_EQ(o.code, 1) << o.err;
     std::vector<std::string> screen = Lines(ReadFile(base_ / "failed.txt"));
     ASSERT_EQ(screen.size(), 25u);
-    EXPECT_EQ(screen[0], "ICONEDIT.EXE: not found");
+    EXPECT_EQ(screen[0], "NOSUCH.EXE: not found");
     EXPECT_EQ(screen[1], "NOTAPROG: Permission denied");
     EXPECT_EQ(screen[2], "Press any key to return to Nelvo . . .");
     EXPECT_TRUE(fs::exists(root_ / "NELVO" / "LATER.TXT"));

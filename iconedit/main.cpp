@@ -1,0 +1,7 @@
+#include "iconedit.h"
+#include "platform.h"
+
+int main(int argc, char** argv) {
+    pc::Start(argc, argv);
+    pc::End(IconEditorProgram());
+}
