@@ -141,7 +141,7 @@ Install MakeInstall() {
 
 void BM_Reentry(benchmark::State& state) {
     Install install = MakeInstall();
-    std::vector<double> picture, usable, noop, version;
+    std::vector<double> picture, usable, noop, version, boot;
     for (auto _ : state) {
         for (int i = 0; i < 200; ++i) {
             double spawned = 0;
@@ -153,6 +153,14 @@ void BM_Reentry(benchmark::State& state) {
                         install.env, spawned);
             waitpid(pid, nullptr, 0);
             version.push_back(Now() - spawned);
+
+            // A boot, to its first desktop frame; its banner's wait passes on
+            // the virtual clock.
+            fs::remove(install.trace);
+            pid = Spawn({(install.nelvo / "NELVO110.EXE").string(), "/BOOT"},
+                        install.nelvo.string(), install.env, spawned);
+            waitpid(pid, nullptr, 0);
+            boot.push_back(ReadTrace(install.trace)["program-picture"] - spawned);
 
             Prepare(install);
             pid = Spawn({(install.nelvo / "NELVO110.EXE").string()}, install.nelvo.string(),
@@ -170,6 +178,7 @@ void BM_Reentry(benchmark::State& state) {
     const double base = Median(noop);
     state.counters["noop_ms"] = base * 1e3;
     state.counters["ver_ms"] = Median(version) * 1e3;
+    state.counters["boot_ms"] = Median(boot) * 1e3;
     state.counters["picture_ms"] = Median(picture) * 1e3;
     state.counters["usable_ms"] = Median(usable) * 1e3;
     state.counters["picture_ratio"] = Median(picture) / base;
