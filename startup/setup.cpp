@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "locations.h"
 #include "platform.h"
@@ -145,23 +146,29 @@ static bool AddMissing(const fs::path& source, const fs::path& target) {
 }
 
 bool SetUp(const fs::path& root) {
-    fs::path shell = BuiltShell();
-    fs::path data = DataSource();
+    const std::vector<InstallProgram> programs = InstallPrograms();
+    const std::vector<fs::path> sources = DataSources();
     std::error_code ec;
-    if (!fs::is_regular_file(shell, ec)) {
-        Complain("there is no shell program at " + shell.string() + " to install");
-        return false;
+    for (const InstallProgram& program : programs) {
+        if (!fs::is_regular_file(program.source, ec)) {
+            Complain("there is no program at " + program.source.string() + " to install as " +
+                     program.dosName);
+            return false;
+        }
     }
-    if (!IsDirectory(data)) {
-        Complain("there is no data folder at " + data.string() + " to install");
-        return false;
+    for (const fs::path& data : sources) {
+        if (!IsDirectory(data)) {
+            Complain("there is no data folder at " + data.string() + " to install");
+            return false;
+        }
     }
 
     if (!MakeDirectory(root)) return false;
     fs::path install = FindNoCase(root, "NELVO");
     if (!MakeDirectory(install)) return false;
 
-    bool ok = AddMissing(data, install);
+    bool ok = true;
+    for (const fs::path& data : sources) ok = AddMissing(data, install) && ok;
     fs::path dataDir = FindNoCase(install, "DATA");
     if (MakeDirectory(dataDir)) {
         for (const char* dir : kDataDirs) ok = MakeDirectory(FindNoCase(dataDir, dir)) && ok;
@@ -169,8 +176,13 @@ bool SetUp(const fs::path& root) {
         ok = false;
     }
 
-    fs::path program = FindNoCase(install, "NELVO110.EXE");
-    if (!CopyInto(shell, program, 0755, false)) return false;
+    // The programs are brought up to date; without the shell there is no
+    // install, without another program only that program is missing.
+    for (const InstallProgram& program : programs) {
+        bool copied = CopyInto(program.source, FindNoCase(install, program.dosName), 0755, false);
+        if (!copied && &program == &programs.front()) return false;
+        ok = copied && ok;
+    }
 
     std::printf("Nelvo is installed in %s (%s); drive C: is %s.\n", install.c_str(), kInstallDos,
                 root.c_str());
