@@ -87,6 +87,13 @@ static bool CopyInto(const fs::path& source, const fs::path& target, mode_t mode
         if (!ok) break;
     }
     int err = ok ? 0 : errno;
+    // The copy keeps its source's modification time, so that a later look
+    // can tell whether the source has changed since.
+    struct stat sourceStat {};
+    if (ok && fstat(in, &sourceStat) == 0) {
+        const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+        futimens(out, times);
+    }
     close(in);
     if (ok && (fchmod(out, mode) != 0 || fsync(out) != 0)) {
         ok = false;
@@ -141,6 +148,29 @@ static bool AddMissing(const fs::path& source, const fs::path& target) {
     if (ec) {
         Complain("cannot read " + source.string() + ": " + ec.message());
         ok = false;
+    }
+    return ok;
+}
+
+// Whether target is a copy made from source as it is now: the same length
+// and modification time (a copy takes its source's time, below).
+static bool SameStamp(const fs::path& source, const fs::path& target) {
+    struct stat a {};
+    struct stat b {};
+    if (stat(source.c_str(), &a) != 0 || stat(target.c_str(), &b) != 0) return false;
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+bool UpdatePrograms(const fs::path& root) {
+    const fs::path install = FindNoCase(root, "NELVO");
+    bool ok = true;
+    for (const InstallProgram& program : InstallPrograms()) {
+        std::error_code ec;
+        if (!fs::is_regular_file(program.source, ec)) continue;  // nothing to bring
+        const fs::path target = FindNoCase(install, program.dosName);
+        if (SameStamp(program.source, target)) continue;
+        ok = CopyInto(program.source, target, 0755, false) && ok;
     }
     return ok;
 }
