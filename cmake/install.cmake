@@ -14,8 +14,9 @@ include(GNUInstallDirs)
 
 set(NELVO_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/nelvo)
 set(NELVO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/nelvo)
-file(RELATIVE_PATH programs_from_bin /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${NELVO_PROGRAM_DIR})
-file(RELATIVE_PATH data_from_bin /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${NELVO_DATA_DIR})
+file(RELATIVE_PATH programs_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBEXECDIR}/nelvo)
+file(RELATIVE_PATH data_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/nelvo)
 
 # The build's programs, as a table the start-up program compiles in.
 set(program_table "")
@@ -43,13 +44,11 @@ add_custom_target(default_links ALL DEPENDS ${made_data}/DATA/CONFIG/DESKLINK.DA
 
 target_include_directories(nelvo PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_compile_definitions(nelvo PRIVATE
-  NELVO_VERSION="${PROJECT_VERSION}"
   NELVO_SOURCE_DATA="${PROJECT_SOURCE_DIR}/data"
   NELVO_BUILD_DATA="${made_data}"
   NELVO_PROGRAMS_FROM_BIN="${programs_from_bin}"
   NELVO_DATA_FROM_BIN="${data_from_bin}")
 add_dependencies(nelvo ${NELVO_INSTALL_PROGRAMS} default_links)
-target_compile_definitions(nelvo110 PRIVATE NELVO_VERSION="${PROJECT_VERSION}")
 
 # The icon: the shell's LOGO picture, pixel for pixel at whole scales.
 set(icon_files "")

@@ -86,13 +86,14 @@ std::vector<std::filesystem::path> DataSources() {
 
 std::vector<InstallProgram> InstallPrograms() {
     std::filesystem::path installed = InstalledProgramDir();
+    std::string shell = Env("NELVO_SHELL_EXE");
     std::vector<InstallProgram> programs;
     for (const BuiltProgram& p : kBuiltPrograms) {
-        programs.push_back({DosName(p.name), installed.empty() ? std::filesystem::path(p.file)
-                                                               : installed / p.name});
+        InstallProgram program{DosName(p.name), installed.empty() ? std::filesystem::path(p.file)
+                                                                  : installed / p.name};
+        if (program.dosName == kShellDos && !shell.empty()) program.source = Absolute(shell);
+        programs.push_back(program);
     }
-    std::string shell = Env("NELVO_SHELL_EXE");
-    if (!shell.empty()) programs.front().source = Absolute(shell);
     return programs;
 }
 

@@ -27,8 +27,7 @@ struct InstallProgram {
     std::string dosName;  // "NELVO110.EXE"
     std::filesystem::path source;
 };
-// Every program of the install, the shell first. The shell's file is
-// NELVO_SHELL_EXE when set.
+// Every program of the install. The shell's file is NELVO_SHELL_EXE when set.
 std::vector<InstallProgram> InstallPrograms();
 // Installed, the folder of the programs beside this program; empty when
 // this program runs from the build.
@@ -39,6 +38,7 @@ std::string HomeDirectory();
 
 // The install directory as DOS names it, and its host directory under root.
 inline constexpr const char* kInstallDos = "C:\\NELVO";
+inline constexpr const char* kShellDos = "NELVO110.EXE";  // the shell's name there
 std::filesystem::path InstallDir(const std::filesystem::path& root);
 std::filesystem::path InstalledShell(const std::filesystem::path& root);
 

@@ -210,7 +210,7 @@ bool SetUp(const fs::path& root) {
     // install, without another program only that program is missing.
     for (const InstallProgram& program : programs) {
         bool copied = CopyInto(program.source, FindNoCase(install, program.dosName), 0755, false);
-        if (!copied && &program == &programs.front()) return false;
+        if (!copied && program.dosName == kShellDos) return false;
         ok = copied && ok;
     }
 

@@ -40,6 +40,8 @@ version=$("$prefix/bin/nelvo" --version) || fail "nelvo --version exit code"
 # The shell's own version text says the same version.
 NELVO_VIDEO=headless "$prefix/libexec/nelvo/nelvo110" /VER | grep -qx "Version ${version##* }" ||
   fail "nelvo110 /VER is not version ${version##* }"
+[ "$("$prefix/libexec/nelvo/nelvo110" --version)" = "nelvo110 ${version#nelvo }" ] ||
+  fail "nelvo110 --version"
 "$prefix/bin/nelvo" --help | grep -q '^Usage: nelvo setup' || fail "nelvo --help"
 
 # setup from the moved tree: the programs and data beside the moved nelvo.
