@@ -153,7 +153,7 @@ static bool AddMissing(const fs::path& source, const fs::path& target) {
 }
 
 // Whether target is a copy made from source as it is now: the same length
-// and modification time (a copy takes its source's time, below).
+// and modification time (CopyInto gives a copy its source's time).
 static bool SameStamp(const fs::path& source, const fs::path& target) {
     struct stat a {};
     struct stat b {};
