@@ -33,6 +33,13 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/nelvo.desktop" || fail "desktop entry"
 fi
 gzip -t "$prefix/share/man/man1/nelvo.1.gz" || fail "manual page"
+# Each icon is as large as the folder it is in says (the PNG header's width
+# and height, 32-bit big-endian).
+for size in 32 64 128 256; do
+  header=$(od -An -tu1 -j16 -N8 "$prefix/share/icons/hicolor/${size}x${size}/apps/nelvo.png" | xargs)
+  [ "$header" = "0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))" ] ||
+    fail "the ${size}x${size} icon's header says $header"
+done
 
 version=$("$prefix/bin/nelvo" --version) || fail "nelvo --version exit code"
 [[ "$version" == "nelvo (The Nelvo Graphical Shell) "[0-9]*.[0-9]*.[0-9]* ]] ||
