@@ -10,6 +10,21 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNELVO_WERROR=ON
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
+# The Debian package of that build: what it depends on, and that it holds
+# the programs, the data, the menu entry, the icon and the manual page.
+rm -f build/nelvo_*.deb
+(cd build && cpack -G DEB >cpack.log 2>&1) || { cat build/cpack.log; exit 1; }
+deb=$(echo build/nelvo_*.deb)
+dpkg-deb -f "$deb" Package Version Depends Recommends
+contents=$(dpkg-deb -c "$deb")
+for f in usr/bin/nelvo usr/libexec/nelvo/nelvo110 usr/share/nelvo/DATA/CONFIG/DESKLINK.DAT \
+  usr/share/applications/nelvo.desktop usr/share/icons/hicolor/64x64/apps/nelvo.png \
+  usr/share/man/man1/nelvo.1.gz; do
+  grep -q " \./$f\$" <<<"$contents" || { echo "the package lacks /$f"; exit 1; }
+done
+dpkg-deb -f "$deb" Depends | grep -q libvterm0 || { echo "the package does not depend on libvterm0"; exit 1; }
+echo "package: $deb, $(stat -c %s "$deb") bytes"
+
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNELVO_SANITIZE=ON -DNELVO_BENCH=OFF \
   -DNELVO_WERROR=ON >/dev/null
 cmake --build build-san -j "$jobs"

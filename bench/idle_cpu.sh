@@ -24,7 +24,7 @@ execute() {
   printf 'key x\nwait 1\nkey n\nkey Backspace\nkey Backspace\nkey Backspace\ntype %s\nkey Enter\nkey Enter\n' "$1"
 }
 {
-  printf 'wait 3\nkey Enter\nwait 1\nkey Enter\nwait 1\n'
+  printf 'wait 3\nkey Enter\nwait 1\n'
   case $mode in
     pause) execute true ;;
     prompt) execute command ;;

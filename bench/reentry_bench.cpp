@@ -128,14 +128,7 @@ Install MakeInstall() {
         plane = std::string("\xFD\x00\xA0\x00\x00\x80\x96", 7);
         for (int i = 0; i < 38400; ++i) plane += static_cast<char>(random());
     }
-    // A first start writes the default links (and says so: Enter answers).
     Prepare(install);
-    std::ofstream(dir / "first.scr") << "key Enter\nwait 0.2\nclose\n";
-    std::map<std::string, std::string> first = install.env;
-    first["NELVO_SCRIPT"] = (dir / "first.scr").string();
-    pid_t pid =
-        Spawn({(install.nelvo / "NELVO110.EXE").string()}, install.nelvo.string(), first, ignored);
-    waitpid(pid, nullptr, 0);
     return install;
 }
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs with apt-get whatever the project needs and the machine lacks.
+# It looks first: when every package is there it asks for nothing (no sudo,
+# no apt-get) and exits 0 at once. The build never runs it; run.sh and
+# test.sh do.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps dosbox xfonts-base
+  dpkg-dev desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

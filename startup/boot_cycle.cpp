@@ -145,6 +145,9 @@ int RunBootCycle(const CycleOptions& options) {
     if (!IsFile(shell)) {
         if (!SetUp(options.root)) return 1;
         shell = pc::HostPath(installDos + "\\NELVO110.EXE");
+    } else {
+        // A failed update leaves the old programs, which still run.
+        UpdatePrograms(options.root);
     }
     Console console;
     if (!console.Open(error)) {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform.h"
+
 namespace startup {
 
 static std::string Env(const char* name) {
@@ -30,14 +32,69 @@ std::filesystem::path DefaultRoot() {
     return data / "nelvo";
 }
 
-std::filesystem::path DataSource() {
-    std::string source = Env("NELVO_DATA_SOURCE");
-    return Absolute(source.empty() ? NELVO_SOURCE_DATA : source);
+namespace {
+
+// The programs of the install as the build made them: {host name, file}.
+struct BuiltProgram {
+    const char* name;
+    const char* file;
+};
+constexpr BuiltProgram kBuiltPrograms[] = {
+#include "install_programs.inc"
+};
+
+std::filesystem::path SelfDir() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path();
 }
 
-std::filesystem::path BuiltShell() {
+bool IsDirectory(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// The data folder beside an installed nelvo, or empty.
+std::filesystem::path InstalledDataDir() {
+    if (InstalledProgramDir().empty()) return {};
+    return (SelfDir() / NELVO_DATA_FROM_BIN).lexically_normal();
+}
+
+// "nelvo110" is NELVO110.EXE in the install.
+std::string DosName(const std::string& name) {
+    return pc::UpperAscii(name) + ".EXE";
+}
+
+}  // namespace
+
+std::filesystem::path InstalledProgramDir() {
+    std::filesystem::path self = SelfDir();
+    if (self.empty()) return {};
+    std::filesystem::path programs = (self / NELVO_PROGRAMS_FROM_BIN).lexically_normal();
+    std::filesystem::path data = (self / NELVO_DATA_FROM_BIN).lexically_normal();
+    if (!IsDirectory(programs) || !IsDirectory(data)) return {};
+    return programs;
+}
+
+std::vector<std::filesystem::path> DataSources() {
+    std::string source = Env("NELVO_DATA_SOURCE");
+    if (!source.empty()) return {Absolute(source)};
+    std::filesystem::path installed = InstalledDataDir();
+    if (!installed.empty()) return {installed};
+    return {NELVO_SOURCE_DATA, NELVO_BUILD_DATA};
+}
+
+std::vector<InstallProgram> InstallPrograms() {
+    std::filesystem::path installed = InstalledProgramDir();
     std::string shell = Env("NELVO_SHELL_EXE");
-    return Absolute(shell.empty() ? NELVO_BUILD_SHELL : shell);
+    std::vector<InstallProgram> programs;
+    for (const BuiltProgram& p : kBuiltPrograms) {
+        InstallProgram program{DosName(p.name), installed.empty() ? std::filesystem::path(p.file)
+                                                                  : installed / p.name};
+        if (program.dosName == kShellDos && !shell.empty()) program.source = Absolute(shell);
+        programs.push_back(program);
+    }
+    return programs;
 }
 
 std::filesystem::path InstallDir(const std::filesystem::path& root) {

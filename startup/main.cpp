@@ -3,6 +3,7 @@
 //
 //   nelvo setup [DIR]
 //   nelvo [run] [--root DIR] [--runner host|dosbox] [--home DIR]
+//   nelvo --help | --version
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -17,17 +18,23 @@ constexpr int kUsageError = 64;
 constexpr const char* kUsage =
     "Usage: nelvo setup [DIR]\n"
     "       nelvo [run] [--root DIR] [--runner host|dosbox] [--home DIR]\n"
+    "       nelvo --help | --version\n"
     "\n"
     "setup  lays out an install in DIR (default: $XDG_DATA_HOME/nelvo or\n"
     "       ~/.local/share/nelvo), which becomes drive C:; the shell is\n"
     "       C:\\NELVO\\NELVO110.EXE. Files already there are kept; only the\n"
-    "       program is brought up to date.\n"
+    "       programs are brought up to date.\n"
     "run    (the default) runs the shell's boot cycle, setting the install up\n"
-    "       first when it has no shell yet.\n"
+    "       first when it has no shell yet, or bringing its programs up to date.\n"
     "  --root DIR       the install's drive C: (default as for setup)\n"
     "  --runner host    runs the shell's RUN.BAT on this system (default)\n"
     "  --runner dosbox  runs it in DOSBox\n"
-    "  --home DIR       drive D: (default: NELVO_DRIVE_D, else your home)\n";
+    "  --home DIR       drive D: (default: NELVO_DRIVE_D, else your home)\n"
+    "\n"
+    "  --help           shows this text\n"
+    "  --version        shows the version\n"
+    "\n"
+    "NELVO_VIDEO=headless runs without a window; man nelvo tells the rest.\n";
 
 static int UsageError(const std::string& message) {
     std::fprintf(stderr, "nelvo: %s\n%s", message.c_str(), kUsage);
@@ -67,6 +74,9 @@ static int Main(const std::vector<std::string>& args) {
         bool missing = false;
         if (args[i] == "--help" || args[i] == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (args[i] == "--version") {
+            std::printf("nelvo (The Nelvo Graphical Shell) %s\n", NELVO_VERSION);
             return 0;
         } else if (OptionValue(args, i, "--root", value, missing)) {
             if (missing) return UsageError("--root needs a directory");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "locations.h"
 #include "platform.h"
@@ -87,6 +88,13 @@ static bool CopyInto(const fs::path& source, const fs::path& target, mode_t mode
         if (!ok) break;
     }
     int err = ok ? 0 : errno;
+    // The copy keeps its source's modification time, so that a later look
+    // can tell whether the source has changed since.
+    struct stat sourceStat {};
+    if (ok && fstat(in, &sourceStat) == 0) {
+        const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+        futimens(out, times);
+    }
     close(in);
     if (ok && (fchmod(out, mode) != 0 || fsync(out) != 0)) {
         ok = false;
@@ -145,31 +153,53 @@ static bool AddMissing(const fs::path& source, const fs::path& target) {
     return ok;
 }
 
-// The built icon editor that setup copies beside the shell (NELVO_ICONEDIT_EXE,
-// or the build's own).
-static fs::path BuiltIconEditor() {
-    const char* editor = std::getenv("NELVO_ICONEDIT_EXE");
-    return Absolute(editor && *editor ? editor : NELVO_BUILD_ICONEDIT);
+// Whether target is a copy made from source as it is now: the same length
+// and modification time (CopyInto gives a copy its source's time).
+static bool SameStamp(const fs::path& source, const fs::path& target) {
+    struct stat a {};
+    struct stat b {};
+    if (stat(source.c_str(), &a) != 0 || stat(target.c_str(), &b) != 0) return false;
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+bool UpdatePrograms(const fs::path& root) {
+    const fs::path install = FindNoCase(root, "NELVO");
+    bool ok = true;
+    for (const InstallProgram& program : InstallPrograms()) {
+        std::error_code ec;
+        if (!fs::is_regular_file(program.source, ec)) continue;  // nothing to bring
+        const fs::path target = FindNoCase(install, program.dosName);
+        if (SameStamp(program.source, target)) continue;
+        ok = CopyInto(program.source, target, 0755, false) && ok;
+    }
+    return ok;
 }
 
 bool SetUp(const fs::path& root) {
-    fs::path shell = BuiltShell();
-    fs::path data = DataSource();
+    const std::vector<InstallProgram> programs = InstallPrograms();
+    const std::vector<fs::path> sources = DataSources();
     std::error_code ec;
-    if (!fs::is_regular_file(shell, ec)) {
-        Complain("there is no shell program at " + shell.string() + " to install");
-        return false;
+    for (const InstallProgram& program : programs) {
+        if (!fs::is_regular_file(program.source, ec)) {
+            Complain("there is no program at " + program.source.string() + " to install as " +
+                     program.dosName);
+            return false;
+        }
     }
-    if (!IsDirectory(data)) {
-        Complain("there is no data folder at " + data.string() + " to install");
-        return false;
+    for (const fs::path& data : sources) {
+        if (!IsDirectory(data)) {
+            Complain("there is no data folder at " + data.string() + " to install");
+            return false;
+        }
     }
 
     if (!MakeDirectory(root)) return false;
     fs::path install = FindNoCase(root, "NELVO");
     if (!MakeDirectory(install)) return false;
 
-    bool ok = AddMissing(data, install);
+    bool ok = true;
+    for (const fs::path& data : sources) ok = AddMissing(data, install) && ok;
     fs::path dataDir = FindNoCase(install, "DATA");
     if (MakeDirectory(dataDir)) {
         for (const char* dir : kDataDirs) ok = MakeDirectory(FindNoCase(dataDir, dir)) && ok;
@@ -177,15 +207,12 @@ bool SetUp(const fs::path& root) {
         ok = false;
     }
 
-    fs::path program = FindNoCase(install, "NELVO110.EXE");
-    if (!CopyInto(shell, program, 0755, false)) return false;
-    // The programs of the install beside the shell: replaced like it.
-    fs::path editor = BuiltIconEditor();
-    if (!fs::is_regular_file(editor, ec)) {
-        Complain("there is no icon editor at " + editor.string() + " to install");
-        ok = false;
-    } else {
-        ok = CopyInto(editor, FindNoCase(install, "ICONEDIT.EXE"), 0755, false) && ok;
+    // The programs are brought up to date; without the shell there is no
+    // install, without another program only that program is missing.
+    for (const InstallProgram& program : programs) {
+        bool copied = CopyInto(program.source, FindNoCase(install, program.dosName), 0755, false);
+        if (!copied && program.dosName == kShellDos) return false;
+        ok = copied && ok;
     }
 
     std::printf("Nelvo is installed in %s (%s); drive C: is %s.\n", install.c_str(), kInstallDos,

@@ -15,8 +15,7 @@ TEST(Cycle, BootsTheInstalledShellAndEndsWhenTheUserLeaves) {
     test::TempDir dir;
     test::RunResult r = Cycle(dir,
                               "text boot.txt\n"
-                              "wait 2\nkey Enter\n"  // the links were made anew
-                              "wait 1\nkey Enter\n"  // the tip of the day
+                              "wait 2\nkey Enter\n"  // the tip of the day
                               "wait 1\nkey e\nwait 1\nkey y\n");
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_TRUE(test::Exists(dir / "c/NELVO/NELVO110.EXE"));
@@ -29,7 +28,7 @@ TEST(Cycle, BootsTheInstalledShellAndEndsWhenTheUserLeaves) {
 TEST(Cycle, RunsACommandAndComesBackToTheSameDesktop) {
     test::TempDir dir;
     test::RunResult r = Cycle(dir,
-                              "wait 2\nkey Enter\nwait 1\nkey Enter\n"
+                              "wait 2\nkey Enter\n"  // the tip of the day
                               "wait 1\nmove 600 300\nshot before.png\n"
                               // Execute: clear "C:\", type a host command, run it.
                               "key x\nwait 1\nkey n\n"

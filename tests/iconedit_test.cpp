@@ -288,7 +288,7 @@ bool Logged(const std::vector<test::LoggedText>& log, const std::string& text) {
 TEST(IconEditorProgram, TheDefaultLinkOpensItAndTheDesktopComesBackAsBefore) {
     test::TempDir dir;
     test::WriteFile(dir / "input.scr",
-                    "wait 2\nkey Enter\nwait 1\nkey Enter\n"  // the new links, the tip
+                    "wait 2\nkey Enter\n"  // the tip of the day
                     "wait 1\nmove 600 300\nshot before.png\n"
                     // The Icon Editor link's menu: Open/run.
                     "click 31 449\nwait 1\nkey o\nwait 2\n"

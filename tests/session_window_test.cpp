@@ -90,7 +90,7 @@ TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
     test::WriteFile(dir / "session.scr",
-                    "wait 3\nkey Enter\nwait 1\nkey Enter\nwait 1\n" +  // first-start boxes
+                    "wait 3\nkey Enter\nwait 1\n" +  // the tip of the day
                         Execute("echo first launch") +
                         "wait 1.5\ntext first.txt\nkey Enter\nwait 2.5\n" +  // its PAUSE
                         Execute("command") +
@@ -179,8 +179,7 @@ TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
                         "; exit 0' HUP\necho running\nwhile :; do sleep 0.1; done\n");
     std::filesystem::permissions(dir / "hup.sh", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
-    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\nkey Enter\nwait 1\n" +
-                                             Execute(dir / "hup.sh") +
+    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\n" + Execute(dir / "hup.sh") +
                                              "wait 1\ntext running.txt\nwait 30\n");
     test::RunResult session;
     std::thread run([&] { session = Session(x, dir); });
@@ -208,7 +207,7 @@ TEST(SessionWindow, DosboxRunsInAWindowOfItsOwnBesideNelvos) {
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
-    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\nkey Enter\nwait 1\n" +
+    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\n" +
                                              Execute("ECHO hello > C:\\OUT.TXT") +
                                              "wait 1\ntext dosbox.txt\nwait 12\n"
                                              "key e\nwait 1\nkey y\n");

@@ -272,6 +272,21 @@ TEST_F(StartupTest, SetupKeepsTheUsersFilesAndUpdatesTheProgram) {
     }
 }
 
+TEST_F(StartupTest, RunBringsTheProgramUpToDateAndKeepsTheUsersFiles) {
+    // As after an upgrade of Nelvo: a newer shell than the install's.
+    ASSERT_EQ(RunProgram({NELVO_STARTUP_EXE, "setup", root_.string()}, Env()).code, 0);
+    fs::path install = root_ / "NELVO";
+    WriteFile(install / "DATA" / "CONFIG" / "NELVO.CFG", "$ThemeFile,\"MINE.THM\"\r\n");
+    std::string newShell = std::string(kFakeShell) + "# a newer build\n";
+    WriteFile(shell_, newShell, true);
+
+    Outcome o = Cycle({"@ECHO OFF"}, {});
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_EQ(ReadFile(install / "NELVO110.EXE"), newShell);
+    EXPECT_EQ(access((install / "NELVO110.EXE").c_str(), X_OK), 0);
+    EXPECT_EQ(ReadFile(install / "DATA" / "CONFIG" / "NELVO.CFG"), "$ThemeFile,\"MINE.THM\"\r\n");
+}
+
 TEST_F(StartupTest, SetupDefaultsToTheDataHome) {
     std::map<std::string, std::string> env = Env();
     env["XDG_DATA_HOME"] = (base_ / "xdg").string();

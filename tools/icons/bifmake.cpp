@@ -5,6 +5,8 @@
 //   bifmake --sheet OUT.png DIR [SCALE]  contact sheet of every icon in DIR (.BIF or .txt)
 //   bifmake --view FILE OUT.png [SCALE]  one icon (.BIF or .txt), large, on three backgrounds
 //   bifmake --trace IN.png               a 32x32 PNG as text: nearest colour, alpha cut at 50 %
+//   bifmake --png FILE OUT.png [SCALE]   one icon alone, each pixel SCALE x SCALE, transparent
+//                                        where the icon is (an application icon for the desktop)
 //
 // Text form: optional lines starting with '#' first, then exactly 32 lines of 32 characters, one
 // per pixel: a hex digit 0-9/A-F for the colour number or '.' for transparent.
@@ -381,6 +383,34 @@ bool View(const fs::path& file, const fs::path& out, int scale) {
     return WritePng(pic, out);
 }
 
+// The icon by itself, with its transparency, at a whole scale.
+bool Png(const fs::path& file, const fs::path& out, int scale) {
+    const auto icon = LoadIcon(file);
+    if (!icon) return false;
+    const int size = kSize * scale;
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(size) * size * 4, 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int v = (*icon)[y / scale * kSize + x / scale];
+            if (v < 0) continue;
+            std::uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+            p[0] = kPalette[v].r;
+            p[1] = kPalette[v].g;
+            p[2] = kPalette[v].b;
+            p[3] = 255;
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, out.string().c_str(), 0, rgba.data(), 0, nullptr)) {
+        return Fail("cannot write " + out.string() + ": " + image.message);
+    }
+    return true;
+}
+
 int NearestColour(int r, int g, int b) {
     int best = 0;
     long best_d = -1;
@@ -422,7 +452,8 @@ int Usage() {
                  "       bifmake --dump FILE.BIF\n"
                  "       bifmake --sheet OUT.png DIR [SCALE]\n"
                  "       bifmake --view FILE OUT.png [SCALE]\n"
-                 "       bifmake --trace IN.png\n";
+                 "       bifmake --trace IN.png\n"
+                 "       bifmake --png FILE OUT.png [SCALE]\n";
     return 2;
 }
 
@@ -445,6 +476,8 @@ int main(int argc, char** argv) {
             ok = Sheet(argv[2], argv[3], ScaleArg(argc, argv, 4, 4));
         } else if (cmd == "--view" && (argc == 4 || argc == 5)) {
             ok = View(argv[2], argv[3], ScaleArg(argc, argv, 4, 8));
+        } else if (cmd == "--png" && (argc == 4 || argc == 5)) {
+            ok = Png(argv[2], argv[3], ScaleArg(argc, argv, 4, 1));
         } else if (cmd == "--trace" && argc == 3) {
             ok = Trace(argv[2]);
         } else if (cmd.rfind("--", 0) != 0 && argc == 3) {
