@@ -105,6 +105,7 @@ TerminalScreen::~TerminalScreen() {
 
 void TerminalScreen::Reset() {
     vterm_screen_reset(screen_, 1);
+    filter_ = TerminalFilter();
     cursorRow_ = 0;
     cursorCol_ = 0;
     cursorShown_ = true;
@@ -113,7 +114,8 @@ void TerminalScreen::Reset() {
 }
 
 void TerminalScreen::Feed(const char* bytes, size_t size) {
-    vterm_input_write(vt_, bytes, size);
+    const std::string safe = filter_.Pass(bytes, size);
+    vterm_input_write(vt_, safe.data(), safe.size());
     vterm_screen_flush_damage(screen_);
 }
 

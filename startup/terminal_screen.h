@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "terminal_filter.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -53,6 +55,7 @@ class TerminalScreen {
 
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    TerminalFilter filter_;
     std::string replies_;
     int cursorRow_ = 0;
     int cursorCol_ = 0;

@@ -588,6 +588,35 @@ TEST_F(StartupTest, TheConsoleSurvivesWhatNoTerminalExpects) {
     EXPECT_NE(screen[1].find("Press any key to continue . . ."), std::string::npos) << screen[1];
 }
 
+// Output that the terminal library (libvterm 0.1.4) cannot take as it comes:
+// a C1 control in UTF-8 at the start of a line before an erase, and strings
+// (OSC, DCS) with a control after an ESC, also when the string's end comes
+// in a later write, a control sequence of twenty parameters, and REP with
+// nothing printed before it. The console gets past every one of them.
+TEST_F(StartupTest, TheConsoleSurvivesWhatBreaksItsTerminalLibrary) {
+    WriteFile(base_ / "breaks.sh",
+              "#!/bin/sh\n"
+              // A reset first, as it clears the screen.
+              "printf '\\033c\\033[b seven\\n'\n"
+              "printf '\\302\\205\\033[K one\\n'\n"
+              "printf '\\033]\\033\\031\\\\ two\\n'\n"
+              "printf '\\033P\\033\\177\\\\ three\\n'\n"
+              "printf '\\033]\\033\\007\\\\ four\\n'\n"
+              "printf '\\033Pi\\001\\033'; sleep 0.2; printf '\\\\ five\\n'\n"
+              "printf '\\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20m six\\n'\n"
+              "printf 'x\\033[4b eight\\n'\n"
+              "echo survived\n",
+              true);
+    Outcome o = Cycle({"@ECHO OFF", (base_ / "breaks.sh").string(), "PAUSE"}, {}, {}, Input::Null,
+                      "wait 1\ntext breaks.txt\nkey Enter\n");
+    EXPECT_EQ(o.code, 1) << o.err;
+    const std::string screen = ReadFile(base_ / "breaks.txt");
+    for (const char* word : {"one", "two", "three", "four", "five", "six", "seven", "survived"}) {
+        EXPECT_NE(screen.find(word), std::string::npos) << word << " in\n" << screen;
+    }
+    EXPECT_NE(screen.find("xxxxx eight"), std::string::npos) << "REP repeats what was printed";
+}
+
 // ---------------------------------------------------------------------------
 // The DOSBox runner
 
