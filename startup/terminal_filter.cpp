@@ -14,6 +14,7 @@ constexpr unsigned char kC1Lead = 0xC2;  // first byte of U+0080 to U+00BF
 constexpr int kMostSeparators = 15;      // sixteen parameters
 constexpr size_t kLongestSequence = 256;
 constexpr long kMostRepeats = 10000;  // a screen is 2,000 cells
+constexpr size_t kLongestRequest = 64;
 
 bool IsControl(unsigned char c) {
     return c < 0x20 || c == kDel;
@@ -82,6 +83,13 @@ void TerminalFilter::Step(unsigned char c, std::string& out) {
                 separators_ = 0;
                 return;
             }
+            if (c == 'P') {
+                // A DCS string is held until its first two bytes tell
+                // whether it is a status request.
+                state_ = State::String;
+                request_ = "\x1bP";
+                return;
+            }
             out += static_cast<char>(kEsc);
             if (c == kEsc) return;  // the second ESC is held now
             out += static_cast<char>(c);
@@ -107,24 +115,48 @@ void TerminalFilter::Step(unsigned char c, std::string& out) {
             if (c == kEsc) {
                 state_ = State::StringEscape;  // held: ESC \ ends the string
             } else if (c == kBel) {
-                out += static_cast<char>(c);
-                state_ = State::Ground;
+                EndString("\x07", out);
             } else if (!IsControl(c)) {
-                out += static_cast<char>(c);
+                StringByte(c, out);
             }
             return;
         case State::StringEscape:
             // Whatever follows, the string ends here, properly; an ESC that
             // began something else begins it now.
-            out += static_cast<char>(kEsc);
-            out += '\\';
-            state_ = State::Ground;
+            EndString("\x1b\\", out);
             if (c != '\\') {
                 Step(kEsc, out);
                 Step(c, out);
             }
             return;
     }
+}
+
+// A status request (DCS $ q) is held whole: one for a setting with a blank
+// or a double quote in it is dropped, so no answer comes.
+void TerminalFilter::StringByte(unsigned char c, std::string& out) {
+    if (request_.empty()) {
+        out += static_cast<char>(c);
+        return;
+    }
+    if (request_.size() < kLongestRequest) request_ += static_cast<char>(c);
+    if (request_.size() == 4 && request_.compare(2, 2, "$q") != 0) {
+        out += request_;
+        request_.clear();
+    }
+}
+
+void TerminalFilter::EndString(const char* end, std::string& out) {
+    state_ = State::Ground;
+    if (!request_.empty()) {
+        const bool request = request_.size() >= 4;
+        const bool unsafe = request && request_.find_first_of(" \"", 4) != std::string::npos;
+        const std::string held = std::move(request_);
+        request_.clear();
+        if (unsafe) return;
+        out += held;
+    }
+    out += end;
 }
 
 void TerminalFilter::EndSequence(unsigned char final, std::string& out) {

@@ -591,8 +591,9 @@ TEST_F(StartupTest, TheConsoleSurvivesWhatNoTerminalExpects) {
 // Output that the terminal library (libvterm 0.1.4) cannot take as it comes:
 // a C1 control in UTF-8 at the start of a line before an erase, and strings
 // (OSC, DCS) with a control after an ESC, also when the string's end comes
-// in a later write, a control sequence of twenty parameters, and REP with
-// nothing printed before it. The console gets past every one of them.
+// in a later write, a control sequence of twenty parameters, REP with
+// nothing printed before it, and a status request for a setting that begins
+// with a blank. The console gets past every one of them.
 TEST_F(StartupTest, TheConsoleSurvivesWhatBreaksItsTerminalLibrary) {
     WriteFile(base_ / "breaks.sh",
               "#!/bin/sh\n"
@@ -605,13 +606,15 @@ TEST_F(StartupTest, TheConsoleSurvivesWhatBreaksItsTerminalLibrary) {
               "printf '\\033Pi\\001\\033'; sleep 0.2; printf '\\\\ five\\n'\n"
               "printf '\\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20m six\\n'\n"
               "printf 'x\\033[4b eight\\n'\n"
+              "printf '\\033P$q \\007 nine\\n'\n"
               "echo survived\n",
               true);
     Outcome o = Cycle({"@ECHO OFF", (base_ / "breaks.sh").string(), "PAUSE"}, {}, {}, Input::Null,
                       "wait 1\ntext breaks.txt\nkey Enter\n");
     EXPECT_EQ(o.code, 1) << o.err;
     const std::string screen = ReadFile(base_ / "breaks.txt");
-    for (const char* word : {"one", "two", "three", "four", "five", "six", "seven", "survived"}) {
+    for (const char* word :
+         {"one", "two", "three", "four", "five", "six", "seven", "nine", "survived"}) {
         EXPECT_NE(screen.find(word), std::string::npos) << word << " in\n" << screen;
     }
     EXPECT_NE(screen.find("xxxxx eight"), std::string::npos) << "REP repeats what was printed";
