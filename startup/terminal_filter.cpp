@@ -14,7 +14,7 @@ constexpr unsigned char kC1Lead = 0xC2;  // first byte of U+0080 to U+00BF
 constexpr int kMostSeparators = 15;      // sixteen parameters
 constexpr size_t kLongestSequence = 256;
 constexpr long kMostRepeats = 10000;  // a screen is 2,000 cells
-constexpr size_t kLongestRequest = 64;
+constexpr size_t kMostIntermediates = 4;
 
 bool IsControl(unsigned char c) {
     return c < 0x20 || c == kDel;
@@ -77,24 +77,43 @@ void TerminalFilter::Step(unsigned char c, std::string& out) {
                 out += static_cast<char>(c);  // carried out at once, as terminals do
                 return;
             }
+            if (c >= 0x80) return;  // not part of any sequence: dropped
+            if (c >= 0x20 && c <= 0x2F) {
+                if (escape_.size() < kMostIntermediates) escape_ += static_cast<char>(c);
+                return;
+            }
             if (c == '[') {
+                // The library begins a control sequence here whatever came
+                // between, so that goes.
                 state_ = State::Sequence;
                 sequence_ = "\x1b[";
                 separators_ = 0;
+                escape_.clear();
                 return;
             }
             if (c == 'P') {
-                // A DCS string is held until its first two bytes tell
-                // whether it is a status request.
+                // A DCS string: the library answers none of them soundly,
+                // so it goes whole.
                 state_ = State::String;
-                request_ = "\x1bP";
+                dropping_ = true;
+                escape_.clear();
                 return;
             }
             out += static_cast<char>(kEsc);
-            if (c == kEsc) return;  // the second ESC is held now
-            out += static_cast<char>(c);
-            if (c == 'c') last_.clear();  // a reset: nothing printed
-            state_ = OpensString(c) ? State::String : State::Ground;
+            if (c == kEsc) {
+                escape_.clear();
+                return;  // the second ESC is held now
+            }
+            if (OpensString(c)) {
+                out += static_cast<char>(c);
+                state_ = State::String;
+            } else {
+                out += escape_;
+                out += static_cast<char>(c);
+                if (c == 'c' && escape_.empty()) last_.clear();  // a reset: nothing printed
+                state_ = State::Ground;
+            }
+            escape_.clear();
             return;
         case State::Sequence:
             if (c >= 0x40 && c <= 0x7E) {
@@ -132,31 +151,14 @@ void TerminalFilter::Step(unsigned char c, std::string& out) {
     }
 }
 
-// A status request (DCS $ q) is held whole: one for a setting with a blank
-// or a double quote in it is dropped, so no answer comes.
 void TerminalFilter::StringByte(unsigned char c, std::string& out) {
-    if (request_.empty()) {
-        out += static_cast<char>(c);
-        return;
-    }
-    if (request_.size() < kLongestRequest) request_ += static_cast<char>(c);
-    if (request_.size() == 4 && request_.compare(2, 2, "$q") != 0) {
-        out += request_;
-        request_.clear();
-    }
+    if (!dropping_) out += static_cast<char>(c);
 }
 
 void TerminalFilter::EndString(const char* end, std::string& out) {
     state_ = State::Ground;
-    if (!request_.empty()) {
-        const bool request = request_.size() >= 4;
-        const bool unsafe = request && request_.find_first_of(" \"", 4) != std::string::npos;
-        const std::string held = std::move(request_);
-        request_.clear();
-        if (unsafe) return;
-        out += held;
-    }
-    out += end;
+    if (!dropping_) out += end;
+    dropping_ = false;
 }
 
 void TerminalFilter::EndSequence(unsigned char final, std::string& out) {

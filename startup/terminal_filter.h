@@ -6,14 +6,15 @@
 // - a control after an ESC inside an OSC, DCS, SOS, PM or APC string;
 // - a control sequence with more than 16 parameters;
 // - REP (CSI b) when nothing was printed before it;
-// - a status request (DCS $ q) for a setting with a blank or a double quote.
+// - a DCS string, such as a status request (DCS $ q), which it answers
+//   from pointers that are not ones.
 // Terminals in UTF-8 ignore C1 controls, and an ESC that does not end a
 // string ends it all the same; so here C1 controls are dropped, strings are
 // ended properly and lose the controls they cannot carry, parameters past
 // the sixteenth are dropped, REP is done here, as the copies of the last
-// character printed that it asks for, and such status requests go
-// unanswered. The state crosses writes, so a
-// sequence split between two reads is seen whole.
+// character printed that it asks for, and DCS strings are dropped (the
+// library does nothing with them but answer status requests). The state
+// crosses writes, so a sequence split between two reads is seen whole.
 #pragma once
 
 #include <string>
@@ -35,12 +36,13 @@ class TerminalFilter {
     void EndSequence(unsigned char final, std::string& out);
 
     State state_ = State::Ground;
-    bool lead_ = false;     // a C2h held back
-    std::string sequence_;  // a control sequence so far, from its ESC [
-    int separators_ = 0;    // its ; and :
-    std::string request_;   // a DCS string held so far, from its ESC P
-    std::string last_;      // the last character printed, for REP
-    int pending_ = 0;       // continuation bytes the last character still has
+    bool lead_ = false;      // a C2h held back
+    std::string escape_;     // an escape sequence's intermediate bytes so far
+    std::string sequence_;   // a control sequence so far, from its ESC [
+    int separators_ = 0;     // its ; and :
+    bool dropping_ = false;  // in a DCS string, which goes whole
+    std::string last_;       // the last character printed, for REP
+    int pending_ = 0;        // continuation bytes the last character still has
 };
 
 }  // namespace startup
