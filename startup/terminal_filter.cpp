@@ -99,11 +99,11 @@ void TerminalFilter::Step(unsigned char c, std::string& out) {
                 escape_.clear();
                 return;
             }
-            out += static_cast<char>(kEsc);
             if (c == kEsc) {
                 escape_.clear();
-                return;  // the second ESC is held now
+                return;  // the first ends nothing: the second is held now
             }
+            out += static_cast<char>(kEsc);
             if (OpensString(c)) {
                 out += static_cast<char>(c);
                 state_ = State::String;

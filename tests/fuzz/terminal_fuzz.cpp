@@ -1,6 +1,7 @@
 // Any bytes as a program's output on the console, and keys between them:
 // the terminal must draw or ignore them, never crash, and keep every cell
-// a character of the text font in the PC's colours.
+// a character of the text font in the PC's colours. Each input gets a
+// terminal of its own, so that no half-read escape sequence carries over.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,8 +9,7 @@
 #include "terminal_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static startup::TerminalScreen screen;
-    screen.Reset();
+    startup::TerminalScreen screen;
     // Byte 0xFF followed by two bytes is a key; the rest is output, fed in
     // pieces as a terminal gets it.
     size_t start = 0;
