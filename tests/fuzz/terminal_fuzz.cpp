@@ -37,10 +37,10 @@ std::string Output(const uint8_t* data, size_t size) {
 //   line: it takes the cursor to column -1, and an erase from there (CSI K,
 //   CSI J, CSI X) follows a null pointer. Every 80h to 9Fh after a C2h
 //   counts, wherever they stand;
-// - an OSC or DCS string that holds a control (DEL too) and an ESC
-//   (ESC ] ESC 19h \, ESC P ESC 7Fh \, or ESC P i 01h ESC with the \ in the
-//   next write): it is copied with a length that reaches past the bytes it
-//   was given. Every string that
+// - an OSC or DCS string that holds a control (BEL and DEL too) and an ESC
+//   (ESC ] ESC 19h \, ESC P ESC 7Fh \, ESC ] ESC 07h \, or ESC P i 01h ESC
+//   with the \ in the next write): it is copied with a length that reaches
+//   past the bytes it was given. Every string that
 //   begins with ESC ] or ESC P (or X, ^, _) counts until a BEL or a \ after
 //   an ESC, whatever stands between.
 bool Unsafe(const std::string& out) {
@@ -62,6 +62,9 @@ bool Unsafe(const std::string& out) {
             separators = 0;
         }
         if (string) {
+            // A control after an ESC counts even when it is the BEL that
+            // would end the string.
+            if (escape && (c < 0x20 || c == 0x7F) && c != 0x1B) return true;
             if (c == 0x07 || (c == '\\' && escape)) {
                 string = false;
             } else if (c == 0x1B) {
