@@ -23,7 +23,7 @@ std::string Output(const uint8_t* data, size_t size) {
     return out;
 }
 
-// Left out until the console guards against them, four faults of libvterm
+// Left out until the console guards against them, five faults of libvterm
 // 0.1.4 (Debian 12's), all counted generously:
 // - a control sequence with 16 or more parameters: they go into an array of
 //   16 without a bound, over the output callback that follows it, and the
@@ -40,14 +40,20 @@ std::string Output(const uint8_t* data, size_t size) {
 // - an OSC or DCS string that holds a control (BEL and DEL too) and an ESC
 //   (ESC ] ESC 19h \, ESC P ESC 7Fh \, ESC ] ESC 07h \, or ESC P i 01h ESC
 //   with the \ in the next write): it is copied with a length that reaches
-//   past the bytes it was given. Every string that
-//   begins with ESC ] or ESC P (or X, ^, _) counts until a BEL or a \ after
-//   an ESC, whatever stands between.
+//   past the bytes it was given. Every string that begins with ESC ] or
+//   ESC P (or X, ^, _) counts until a BEL or a \ after an ESC, whatever
+//   stands between;
+// - a status request (ESC P $ q) for a setting that begins with a blank or
+//   a double quote (ESC P $ q SP BEL, ESC P $ q " p ESC \): the reply is
+//   formatted from a pointer that is not one. Every DCS string that begins
+//   with $q and holds a blank or a double quote counts.
 bool Unsafe(const std::string& out) {
     int separators = 0;
     enum { kText, kEscape, kSequence } state = kText;
-    bool afterC2 = false;                  // a C2h came before
-    bool string = false;                   // in a string command
+    bool afterC2 = false;  // a C2h came before
+    bool string = false;   // in a string command
+    std::string request;   // a DCS string's first two bytes
+    bool dcs = false;
     bool control = false, escape = false;  // what the string held so far
     for (size_t i = 0; i < out.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(out[i]);
@@ -62,6 +68,8 @@ bool Unsafe(const std::string& out) {
             separators = 0;
         }
         if (string) {
+            if (dcs && request == "$q" && (c == ' ' || c == '"')) return true;
+            if (dcs && request.size() < 2) request += static_cast<char>(c);
             // A control after an ESC counts even when it is the BEL that
             // would end the string.
             if (escape && (c < 0x20 || c == 0x7F) && c != 0x1B) return true;
@@ -84,6 +92,8 @@ bool Unsafe(const std::string& out) {
             if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
                 string = true;
                 control = escape = false;
+                dcs = c == 'P';
+                request.clear();
             }
             if (c == '[') {
                 state = kSequence;
