@@ -43,10 +43,10 @@ std::string Output(const uint8_t* data, size_t size) {
 //   past the bytes it was given. Every string that begins with ESC ] or
 //   ESC P (or X, ^, _) counts until a BEL or a \ after an ESC, whatever
 //   stands between;
-// - a status request (ESC P $ q) for a setting that begins with a blank or
-//   a double quote (ESC P $ q SP BEL, ESC P $ q " p ESC \): the reply is
-//   formatted from a pointer that is not one. Every DCS string that begins
-//   with $q and holds a blank or a double quote counts.
+// - a status request (ESC P $ q) for a setting it does not know (all but
+//   m, r, s, SP q: ESC P $ q SP BEL, ESC P $ q ` BEL): the reply is formatted
+//   from a pointer that is not one. Every DCS string that begins with $q
+//   counts.
 bool Unsafe(const std::string& out) {
     int separators = 0;
     enum { kText, kEscape, kSequence } state = kText;
@@ -68,7 +68,7 @@ bool Unsafe(const std::string& out) {
             separators = 0;
         }
         if (string) {
-            if (dcs && request == "$q" && (c == ' ' || c == '"')) return true;
+            if (dcs && request == "$q") return true;
             if (dcs && request.size() < 2) request += static_cast<char>(c);
             // A control after an ESC counts even when it is the BEL that
             // would end the string.
