@@ -45,8 +45,8 @@ std::string Output(const uint8_t* data, size_t size) {
 //   stands between;
 // - a status request (ESC P $ q) for a setting it does not know (all but
 //   m, r, s, SP q: ESC P $ q SP BEL, ESC P $ q ` BEL): the reply is formatted
-//   from a pointer that is not one. Every DCS string that begins with $q
-//   counts.
+//   from a pointer that is not one. Every DCS string whose text (its
+//   controls left out: ESC P $ CR q _ BEL) begins with $q counts.
 bool Unsafe(const std::string& out) {
     int separators = 0;
     enum { kText, kEscape, kSequence } state = kText;
@@ -69,7 +69,8 @@ bool Unsafe(const std::string& out) {
         }
         if (string) {
             if (dcs && request == "$q") return true;
-            if (dcs && request.size() < 2) request += static_cast<char>(c);
+            // Controls inside the string do not count as its text.
+            if (dcs && request.size() < 2 && c >= 0x20) request += static_cast<char>(c);
             // A control after an ESC counts even when it is the BEL that
             // would end the string.
             if (escape && (c < 0x20 || c == 0x7F) && c != 0x1B) return true;
