@@ -38,16 +38,6 @@ cmake --build build-release -j "$jobs" --target nelvo nelvo110 >build-release/bu
   { cat build-release/build.log; exit 1; }
 echo "release build: built"
 
-# The fuzz targets, with clang, for a short while each.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DNELVO_FUZZ=ON -DNELVO_TESTS=OFF -DNELVO_BENCH=OFF -DNELVO_WERROR=ON \
-  >/dev/null
-cmake --build build-fuzz -j "$jobs"
-for target in build-fuzz/tests/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
-  echo "fuzzing $(basename "$target") for ${NELVO_FUZZ_SECONDS:-20} s"
-  corpus=$(mktemp -d)
-  "$target" -max_total_time="${NELVO_FUZZ_SECONDS:-20}" -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
-  rm -rf "$corpus"
-done
-echo "fuzzing: no crash"
+# The fuzz targets, with clang, for a short while each (scripts/fuzz.sh
+# runs them longer).
+scripts/fuzz.sh "${NELVO_FUZZ_SECONDS:-20}"

@@ -1,4 +1,7 @@
-// The graphics macro language on any string.
+// The graphics macro language on any string. Each input starts from a blank
+// screen with the macro language at its defaults (a mode change gives
+// both), so that what it draws, fills above all, does not depend on the
+// inputs before it and a crash's input brings the crash back on its own.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -6,14 +9,7 @@
 #include "platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool first = true;
-    if (first) {
-        first = false;
-        pc::GraphicsMode();
-    }
-    // Keep the state from growing without bound between inputs.
-    pc::Draw("A0TA0S4C15");
-    pc::MoveTo(320, 240);
+    pc::GraphicsMode();
     pc::Draw(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -45,10 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Check(icon.Width == 31 && icon.Height == 31);
     if (size == 0) Check(!pc::FileExistsOnDisk("C:\\NELVO\\DATA\\IMAGES\\FUZZ.BIF"));
+    // The icon and a frame round it in one read; off the screen reads 0.
+    pc::Block block;
+    pc::GetBlock(x - 2, y - 2, x + 33, y + 33, block);
+    Check(block.width == 36 && block.height == 36);
     for (int r = -2; r < 34; ++r) {
         for (int c = -2; c < 34; ++c) {
-            const int got = pc::Point(x + c, y + r);
-            if (got < 0) continue;  // off the screen
+            const int px = x + c, py = y + r;
+            if (px < 0 || py < 0 || px >= pc::kScreenWidth || py >= pc::kScreenHeight) {
+                continue;  // off the screen
+            }
+            // Every 37th pixel through Point too.
+            const int got = block.pixels[static_cast<size_t>((r + 2) * 36 + c + 2)];
+            if ((r * 36 + c) % 37 == 0) Check(pc::Point(px, py) == got);
             int want = kBackground;
             const bool inside = r >= 0 && r < 32 && c >= 0 && c < 32;
             if (size >= kWhole) {

@@ -1,20 +1,28 @@
-// LoadLinks on any bytes as DATA\CONFIG\DESKLINK.DAT, then DrawLinks (with
-// the two text settings chosen by the input's length), then a save and a
-// second load. Checked: a whole file gives exactly its records; anything
-// else gives the eight default links and a new 1514-byte file, and a damaged
-// file is kept byte for byte as DESKLINK.BAK; the save and the second load
-// give the links that have captions, in position order.
+// LoadLinks on a DATA\CONFIG\DESKLINK.DAT made from the input, then DrawLinks
+// with the display settings the input picks, then a save and a second load.
+//
+// The first byte picks the settings (bits 0-1: none, descriptions, no
+// descriptions, descriptions with target files) and what the rest is (bits
+// 2-7): 0, the file itself, byte for byte; anything else, the records of a
+// whole file, 189 bytes each and at most four (a short last one filled up
+// with the rest of an ordinary link), whose count the file begins with, and
+// what is left over after them as junk at its end. Whole files are what the
+// desktop reads on every start, so most inputs make one; the file as it is
+// reaches every other shape (missing, empty, a count of 0, a negative or too
+// large count, a short record), each of which resets the links with a
+// message box.
+//
+// Checked: a whole file gives exactly its records; anything else gives the
+// eight default links and a new 1514-byte file, and a damaged file is kept
+// byte for byte as DESKLINK.BAK; the save and the second load give the links
+// that have captions, in position order.
 //
 // A message box waits for a key: Enter keys put in the keyboard buffer
 // before each call answer them, and what is left is thrown away after.
-// Every input saves the links at least once, and a save waits for the disk:
-// the install goes to /dev/shm where there is one, so that the disk does not
-// set the pace.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,50 +35,14 @@
 namespace {
 
 constexpr size_t kRecord = sizeof(LinkType);
+constexpr size_t kMostRecords = 4;
 
 void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-// Drive C:, with C:\NELVO\DATA and its sub-folders.
-const std::string& Root() {
-    static const std::string root = [] {
-        char tmpl[] = "/dev/shm/nelvo-links-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl)) return fuzz::InstallRoot();
-        const std::string dir = tmpl;
-        for (const char* sub : {"", "/DATA", "/DATA/TEMP", "/DATA/CONFIG", "/DATA/FONTS",
-                                "/DATA/IMAGES", "/DATA/THEMES"}) {
-            mkdir((dir + "/NELVO" + sub).c_str(), 0755);
-        }
-        setenv("NELVO_DRIVE_C", dir.c_str(), 1);
-        setenv("NELVO110", "C:\\NELVO", 1);
-        setenv("NELVO_VIDEO", "headless", 1);
-        char name[] = "fuzz";
-        char* argv[] = {name, nullptr};
-        pc::Start(1, argv);
-        static std::string removeAtExit = dir;  // outlives the handler below
-        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
-        return dir;
-    }();
-    return root;
-}
-
-std::string HostFile(const std::string& relative) {
-    return Root() + "/NELVO/" + relative;
-}
-
-void Put(const std::string& relative, const void* data, size_t size) {
-    std::ofstream out(HostFile(relative), std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-bool Exists(const std::string& relative) {
-    std::ifstream in(HostFile(relative), std::ios::binary);
-    return in.good();
-}
-
 std::string Contents(const std::string& relative) {
-    std::ifstream in(HostFile(relative), std::ios::binary);
+    std::ifstream in(fuzz::HostFile(relative), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -94,42 +66,87 @@ std::string Bytes(const std::vector<LinkType>& links) {
     return std::string(reinterpret_cast<const char*>(links.data()), links.size() * kRecord);
 }
 
-}  // namespace
+// What a short last record is filled up with: the rest of an ordinary link.
+std::string Template() {
+    LinkType link;
+    link.Caption.Store("Fuzzed link");
+    link.Command.Store("PROGRAM.EXE");
+    link.Path.Store("C:\\");
+    link.Parameters.Store("/?");
+    link.IconName.Store("PROGRAM");
+    link.X = 100;
+    link.Y = 200;
+    return Bytes({link});
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        Root();
-        pc::GraphicsMode();
-        return true;
-    }();
-    (void)ready;
-
-    std::remove(HostFile("DATA/CONFIG/DESKLINK.BAK").c_str());
-    Put("DATA/CONFIG/DESKLINK.DAT", data, size);
+// DESKTOP.CFG as the input picks it; written only when the pick changes, so
+// that the settings' reader finds it as it was and reads it once.
+void PickSettings(int pick) {
+    static int current = -1;
+    if (pick == current) return;
+    current = pick;
     static const char* const kSettings[] = {
         "",
         "$ShowLinkDescriptions,\"1\"\r\n$ShowLinkTargetFiles,\"0\"\r\n",
         "$ShowLinkDescriptions,\"0\"\r\n",
+        "$ShowLinkDescriptions,\"1\"\r\n$ShowLinkTargetFiles,\"1\"\r\n",
     };
-    const char* settings = kSettings[size % 3];
-    Put("DATA/CONFIG/DESKTOP.CFG", settings, std::strlen(settings));
+    if (pick == 0) {
+        std::remove(fuzz::HostFile("DATA/CONFIG/DESKTOP.CFG").c_str());
+    } else {
+        fuzz::Put("DATA/CONFIG/DESKTOP.CFG", kSettings[pick], std::strlen(kSettings[pick]));
+    }
+}
 
-    const long count = size >= 2 ? static_cast<int16_t>(data[0] | data[1] << 8) : 0;
-    const bool whole = count > 0 && size >= 2 + kRecord * static_cast<size_t>(count);
-    const bool damaged = size == 1 || count < 0 || (count > 0 && !whole);
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        fuzz::InstallRoot();
+        pc::GraphicsMode();
+        return true;
+    }();
+    (void)ready;
+    if (size == 0) return 0;
+    PickSettings(data[0] & 3);
+    const bool asIs = (data[0] >> 2) == 0;
+    ++data;
+    --size;
+
+    std::string file;
+    if (asIs) {
+        file.assign(reinterpret_cast<const char*>(data), size);
+    } else {
+        const size_t count = std::clamp<size_t>((size + kRecord - 1) / kRecord, 1, kMostRecords);
+        file.assign(1, static_cast<char>(count));
+        file += '\0';
+        file.append(reinterpret_cast<const char*>(data), size);
+        // A short last record ends as a link of its own would.
+        const std::string fill = Template();
+        while (file.size() < 2 + count * kRecord) file += fill[(file.size() - 2) % kRecord];
+    }
+    static bool backup = false;  // a damaged file was kept as DESKLINK.BAK
+    if (backup) std::remove(fuzz::HostFile("DATA/CONFIG/DESKLINK.BAK").c_str());
+    fuzz::Put("DATA/CONFIG/DESKLINK.DAT", file.data(), file.size());
+
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    const long count = file.size() >= 2 ? static_cast<int16_t>(bytes[0] | bytes[1] << 8) : 0;
+    const bool whole = count > 0 && file.size() >= 2 + kRecord * static_cast<size_t>(count);
+    const bool damaged = file.size() == 1 || count < 0 || (count > 0 && !whole);
+    Check(asIs || whole);
 
     Answered(LoadLinks);
     if (whole) {
         Check(Desktop().Links.size() == static_cast<size_t>(count));
-        Check(std::memcmp(Desktop().Links.data(), data + 2, kRecord * static_cast<size_t>(count)) == 0);
+        Check(std::memcmp(Desktop().Links.data(), bytes + 2, kRecord * static_cast<size_t>(count)) == 0);
     } else {
         CheckDefaults();
     }
+    backup = damaged;
     if (damaged) {
-        Check(Contents("DATA/CONFIG/DESKLINK.BAK") ==
-              std::string(reinterpret_cast<const char*>(data), size));
+        Check(Contents("DATA/CONFIG/DESKLINK.BAK") == file);
     } else {
-        Check(!Exists("DATA/CONFIG/DESKLINK.BAK"));
+        Check(!fuzz::Exists("DATA/CONFIG/DESKLINK.BAK"));
     }
 
     DrawLinks();

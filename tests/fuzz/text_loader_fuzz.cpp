@@ -1,9 +1,10 @@
 // The text loader on any file, checked against a plain reading of the same
 // bytes. The first byte of the input says how many times the rest is
-// repeated (1 to 16), so that inputs of a few kilobytes reach the 32,765
-// lines the list can hold. A file that is empty or does not fit brings up a
-// message box; an Enter put into the keyboard buffer beforehand answers it,
-// and what is left of it is read away afterwards.
+// repeated (bits 0-3: 0-11 once, 12-15 2, 4, 8 or 16 times), so that inputs
+// of a few kilobytes reach the 32,765 lines the list can hold while most
+// cost one reading, and whether a text is on display already (bit 4). A file that is empty or does
+// not fit brings up a message box; an Enter put into the keyboard buffer beforehand answers it, and
+// what is left of it is read away afterwards.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,36 +20,37 @@ TextViewerState g_viewer;
 
 constexpr size_t kMaxDisplayLines = 32765;
 
-// The display lines of the bytes, or false when there are more than fit.
-bool Expected(const std::string& content, std::vector<std::string>& entries) {
-    entries.assign(1, std::string());
-    auto add = [&](const std::string& line) {
-        size_t at = 0;
-        while (line.size() - at > 80) {
-            entries.push_back(line.substr(at, 78));
-            at += 78;
+// Walks the display lines of the bytes (a line longer than 80 characters
+// cut into pieces of 78), handing each to take; false as soon as take does.
+template <typename Take>
+bool ForEachDisplayLine(const std::string& content, Take take) {
+    auto add = [&](size_t begin, size_t end) {
+        while (end - begin > 80) {
+            if (!take(begin, begin + 78)) return false;
+            begin += 78;
         }
-        entries.push_back(line.substr(at));
-        return entries.size() - 1 <= kMaxDisplayLines;
+        return take(begin, end);
     };
-    std::string line;
+    size_t begin = 0;
     bool open = false;  // a line has begun that no line end has closed
     for (size_t i = 0; i < content.size(); ++i) {
         const char c = content[i];
         if (c != '\r' && c != '\n') {
-            line += c;
             open = true;
             continue;
         }
+        if (!add(begin, i)) return false;
         if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
-        if (!add(line)) return false;
-        line.clear();
+        begin = i + 1;
         open = false;
     }
-    if (open && !add(line)) return false;
-    entries.emplace_back();
-    entries.emplace_back("* end of file *");
-    return true;
+    return !open || add(begin, content.size());
+}
+
+// What the list shows before the load: a text of its own, or nothing.
+const std::vector<std::string>& Shown() {
+    static const std::vector<std::string> shown = {"", "shown before", "", "* end of file *"};
+    return shown;
 }
 
 }  // namespace
@@ -70,32 +72,58 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string content;
     if (size > 0) {
         const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
-        for (int i = 0; i <= (data[0] & 15); ++i) content += body;
+        const int pick = data[0] & 15;
+        const int repeats = pick < 12 ? 1 : 2 << (pick - 12);
+        for (int i = 0; i < repeats; ++i) content += body;
     }
-    fuzz::Put("FUZZ.TXT", reinterpret_cast<const uint8_t*>(content.data()), content.size());
+    fuzz::Put("FUZZ.TXT", content.data(), content.size());
 
+    // Bit 4 of the first byte: a text is on display already.
+    const bool wasShown = size > 0 && (data[0] & 16);
+    if (wasShown) {
+        g_viewer.TextLines = Shown();
+    } else {
+        g_viewer.TextLines.clear();
+    }
     const size_t before = g_viewer.TextLines.size();
-    const bool wasShown = before >= 3;
     pc::StuffKey("\r");
     const Flag loaded = LoadTextFile(g_viewer, "C:\\NELVO\\FUZZ.TXT");
     while (!pc::Inkey().empty()) {
     }
 
-    std::vector<std::string> expected;
+    size_t count = 0;
+    const bool fits =
+        ForEachDisplayLine(content, [&](size_t, size_t) { return ++count <= kMaxDisplayLines; });
     if (content.empty()) {
         // Not found: the list is not touched.
         if (loaded != kFalse || g_viewer.TextLines.size() != before) __builtin_trap();
-    } else if (Expected(content, expected)) {
-        if (loaded != kTrue || g_viewer.TextLines != expected) __builtin_trap();
+    } else if (fits) {
+        // An empty entry, the lines, an empty entry and the end marker.
+        if (loaded != kTrue || g_viewer.TextLines.size() != count + 3) __builtin_trap();
+        if (!g_viewer.TextLines[0].empty() || !g_viewer.TextLines[count + 1].empty() ||
+            g_viewer.TextLines[count + 2] != "* end of file *") {
+            __builtin_trap();
+        }
+        size_t entry = 1;
+        ForEachDisplayLine(content, [&](size_t begin, size_t end) {
+            if (g_viewer.TextLines[entry++].compare(0, std::string::npos, content, begin, end - begin) !=
+                0) {
+                __builtin_trap();
+            }
+            return true;
+        });
     } else {
         // Too long: a text that was there stays, else the list is emptied.
         if (loaded != kFalse) __builtin_trap();
-        if (wasShown ? g_viewer.TextLines.size() != before : g_viewer.TextLines != std::vector<std::string>(2)) {
+        if (wasShown ? g_viewer.TextLines != Shown() : g_viewer.TextLines != std::vector<std::string>(2)) {
             __builtin_trap();
         }
     }
     for (const std::string& entry : g_viewer.TextLines) {
         if (entry.size() > 80) __builtin_trap();
     }
+    // Nothing of the list outlives the input, so that every input frees what
+    // it took.
+    std::vector<std::string>().swap(g_viewer.TextLines);
     return 0;
 }
