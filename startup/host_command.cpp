@@ -209,6 +209,17 @@ CommandPlan PlanDocument(const std::string& line, const std::string& document,
     return plan;
 }
 
+CommandPlan PlanBatchCommand(const std::string& line, const std::string& document,
+                             const std::string& hostDir) {
+    if (document.empty()) return PlanHostCommand(line, hostDir);
+    CommandPlan plan = PlanDocument(line, document, hostDir);
+    if (plan.kind == CommandPlan::Kind::Nothing) {
+        plan.kind = CommandPlan::Kind::NotFound;
+        plan.shown = document;
+    }
+    return plan;
+}
+
 bool RunPlan(const CommandPlan& plan, const std::string& hostDir, Console& console) {
     switch (plan.kind) {
         case CommandPlan::Kind::Nothing:

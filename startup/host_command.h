@@ -37,6 +37,12 @@ CommandPlan PlanHostCommand(const std::string& line, const std::string& hostDir)
 // does not hold the document.
 CommandPlan PlanDocument(const std::string& line, const std::string& document,
                          const std::string& hostDir);
+// The plan for a command line of RUN.BAT; document names the document the
+// line opens when a remark said so (else ""). A line that opens a document
+// is never a line for the shell: without a program before the document it
+// is not found.
+CommandPlan PlanBatchCommand(const std::string& line, const std::string& document,
+                             const std::string& hostDir);
 
 // Runs a plan on the console. A program that cannot be started is named in
 // the console with the reason. Returns false then (also when /bin/sh could

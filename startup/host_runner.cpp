@@ -202,9 +202,7 @@ void RunBatchOnHost(const std::string& hostFile, Console& console) {
             case BatchStep::Kind::Command: {
                 std::string dir = pc::HostPath(pc::CurDir());
                 if (dir.empty()) dir.push_back('.');  // the host's own
-                CommandPlan plan = document.empty() ? PlanHostCommand(step.line, dir)
-                                                    : PlanDocument(step.line, document, dir);
-                if (plan.kind == CommandPlan::Kind::Nothing) plan = PlanHostCommand(step.line, dir);
+                const CommandPlan plan = PlanBatchCommand(step.line, document, dir);
                 bool ran = plan.kind == CommandPlan::Kind::Program && IsInstallProgram(plan.argv[0])
                                ? RunOnDisplay(plan, dir, console)
                                : RunPlan(plan, dir, console);

@@ -493,6 +493,21 @@ TEST_F(StartupTest, HostRunnerGivesADocumentToItsProgramAsOneArgument) {
     }
 }
 
+TEST_F(StartupTest, HostRunnerNeverGivesADocumentWithoutAProgramToTheShell) {
+    // A file type associated with nothing but blanks or an @: the line that
+    // opens the document is the document's name alone.
+    for (const std::string& opener : {std::string("@ "), std::string("   ")}) {
+        const std::string document = "A;touch INJECTED;B.ZZZ";
+        SCOPED_TRACE(opener);
+        Outcome o = Cycle({"@ECHO OFF", "REM Document: " + document, opener + document}, {}, {},
+                          Input::Null, "wait 1\ntext nothing.txt\nkey Enter\n");
+        EXPECT_EQ(o.code, 1) << o.err;
+        EXPECT_FALSE(fs::exists(root_ / "NELVO" / "INJECTED")) << "nothing ran";
+        EXPECT_EQ(Lines(ReadFile(base_ / "nothing.txt"))[0], document + ": not found");
+        fs::remove(log_);
+    }
+}
+
 TEST_F(StartupTest, HostRunnerPassesShellLinesToTheShell) {
     Outcome o = Cycle({"@ECHO OFF", "X=from_sh; echo $X > UNKNOWN.TXT", "export Y=1"}, {});
     EXPECT_EQ(o.code, 1) << o.err;

@@ -11,10 +11,9 @@
 // Checked: the lines read back the same when written out again with CR LF;
 // a plan that gives a document to its program holds the document as one
 // whole argument, and its program is the one the line names (never /bin/sh
-// unless the line names it); a document's line is never a job for /bin/sh;
-// and in a file the shell wrote, the runner finds the document in the line
-// after its remark, whatever the command and the program are (but for the
-// programs left out below).
+// unless the line names it); a document's line is never a job for /bin/sh,
+// whatever the command and the program are, also when the file is the one
+// the shell wrote.
 //
 // The install has programs in C:\NELVO (ICONEDIT.EXE, VIEW.COM, a README.TXT
 // that is no program, GAMES\PLAY.EXE), drive D:, and a PATH of one folder
@@ -114,9 +113,8 @@ void CheckDocumentPlan(const CommandPlan& plan, const std::string& line,
 }
 
 struct Outcome {
-    // A command line after a document remark did not hold the document, so
-    // the runner would take it for a command line of its own.
-    bool documentMissed = false;
+    // A command line after a document remark went to /bin/sh.
+    bool documentToShell = false;
 };
 
 // Reads the lines as the runner does and plans each command line.
@@ -158,12 +156,12 @@ Outcome PlanFile(const std::string& text) {
                 if (++commands > 8) break;
                 if (dir.empty()) dir = pc::HostPath(pc::CurDir());
                 if (dir.empty()) dir = ".";
+                const CommandPlan plan = startup::PlanBatchCommand(step.line, document, dir);
                 if (!document.empty()) {
-                    const CommandPlan plan = startup::PlanDocument(step.line, document, dir);
                     CheckDocumentPlan(plan, step.line, document, dir);
-                    if (plan.kind == CommandPlan::Kind::Nothing) outcome.documentMissed = true;
+                    if (plan.kind == CommandPlan::Kind::ShellLine) outcome.documentToShell = true;
                 } else {
-                    CheckNotShell(startup::PlanHostCommand(step.line, dir), step.line, dir);
+                    CheckNotShell(plan, step.line, dir);
                 }
                 break;
             }
@@ -212,14 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The line the shell wrote after a document's remark is never taken for
     // a command of its own: the document's name would run as one.
-    //
-    // Left out until MakeRunBatch or the runner deals with it: a program of
-    // blanks, or a lone @ (which the runner takes for the echo switch). The
-    // line then holds no program word, and the runner reads the document's
-    // name as a command line, through /bin/sh when it has shell syntax.
-    const std::string word = startup::Trim(fields[3]);
-    const bool noProgramWord = word.empty() || word == "@";
     const Outcome outcome = PlanFile(text);
-    if (remark && !noProgramWord) Check(!outcome.documentMissed);
+    if (remark) Check(!outcome.documentToShell);
     return 0;
 }
