@@ -10,6 +10,31 @@ static std::string SettingLine(const std::string& keyItem, const std::string& va
     return keyItem + ",\"" + value + "\"";
 }
 
+// An item as it is written back. Items go out without their quotes, but
+// where that would change what the file says the quotes stay: a key that
+// holds a comma or ends with a blank would read as another key, and a note
+// with a part (between commas, blanks before it aside) that begins with a $
+// would read as a key.
+static bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+static std::string ItemText(const std::string& item) {
+    bool changes = false;
+    if (!item.empty() && item[0] == '$') {
+        changes = item.find(',') != std::string::npos || IsBlank(item.back());
+    } else {
+        for (size_t part = 0; part <= item.size() && !changes;) {
+            size_t at = part;
+            while (at < item.size() && IsBlank(item[at])) ++at;
+            changes = at < item.size() && item[at] == '$';
+            const size_t comma = item.find(',', part);
+            part = comma == std::string::npos ? item.size() + 1 : comma + 1;
+        }
+    }
+    return changes ? "\"" + item + "\"" : item;
+}
+
 // Copies the settings of input to output with key set to value (removed
 // when value is empty); every other item of input gets a line of its own.
 // False when something could not be copied whole: an item as long as the
@@ -23,18 +48,18 @@ static bool CopySettings(int input, int output, const std::string& key, const st
         if (!pc::FileInputItem(input, item)) break;  // only blank lines were left
         if (item.size() >= pc::kTextLimit) return false;
         if (item.empty() || item[0] != '$') {
-            if (!pc::FilePrintLine(output, item)) return false;
+            if (!pc::FilePrintLine(output, ItemText(item))) return false;
             continue;
         }
         pc::FileInputItem(input, itemValue);
         if (itemValue.size() >= pc::kTextLimit) return false;
         if (pc::LowerAscii(item) != wanted) {
-            if (!pc::FilePrintLine(output, SettingLine(item, itemValue))) return false;
+            if (!pc::FilePrintLine(output, SettingLine(ItemText(item), itemValue))) return false;
         } else {
             // Every line of the key is replaced where it stands, keeping the
             // key as the file spells it.
             found = true;
-            if (!value.empty() && !pc::FilePrintLine(output, SettingLine(item, value))) {
+            if (!value.empty() && !pc::FilePrintLine(output, SettingLine(ItemText(item), value))) {
                 return false;
             }
         }

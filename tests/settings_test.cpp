@@ -177,6 +177,13 @@ const WriteCase kWriteCases[] = {
     {"ValueOnTheNextLineJoinsItsKey", "$A\r\n\"v\"\r\n", "B", "2", "$A,\"v\"\r\n$B,\"2\"\r\n"},
     {"BinaryJunkKept", "\x01\xff,\x80\r\n$A,\"1\"\r\n"s, "A", "2",
      "\x01\xff\r\n\x80\r\n$A,\"2\"\r\n"s},
+    // Quotes that keep what the file says stay.
+    {"KeyWithACommaKeepsItsQuotes", "\"$A,B\",\"1\"\r\n", "C", "2",
+     "\"$A,B\",\"1\"\r\n$C,\"2\"\r\n"},
+    {"KeyEndingInABlankStaysAnotherKey", "\"$ThemeFile \",\"x\"\r\n", "ThemeFile", "Ocean",
+     "\"$ThemeFile \",\"x\"\r\n$ThemeFile,\"Ocean\"\r\n"},
+    {"NoteThatWouldMakeAKeyKeepsItsQuotes", "\"one, $A\",\"x\"\r\n\" $B\"\r\n", "C", "2",
+     "\"one, $A\"\r\nx\r\n\" $B\"\r\n$C,\"2\"\r\n"},
 };
 
 class WriteSettingCase : public SettingsTest, public ::testing::WithParamInterface<WriteCase> {};

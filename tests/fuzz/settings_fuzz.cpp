@@ -36,14 +36,10 @@ std::string SmallLetters(std::string text) {
     return text;
 }
 
-// Whether an item, written on a line of its own, would not read back as
-// itself: it holds a comma, or begins or ends with a blank, or begins with a
-// quote (it came from a quoted item).
+// Whether an item cannot be written back so that it reads as itself: it
+// holds a double quote, which no quoted item can carry.
 bool QuotedOnly(const std::string& item) {
-    if (item.empty()) return false;
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    return item.find(',') != std::string::npos || blank(item.front()) || blank(item.back()) ||
-           item.front() == '"';
+    return item.find('"') != std::string::npos;
 }
 
 // The value of each key (given as its key item, "$" and the key) as a plain
@@ -52,7 +48,7 @@ bool QuotedOnly(const std::string& item) {
 struct Plain {
     std::vector<std::string> values;
     std::vector<std::pair<std::string, std::string>> own;  // key item, value
-    bool quotedOnly = false;  // a key or a note only its quotes hold together
+    bool quotedOnly = false;                               // an item the rewrite cannot keep
 };
 
 Plain ReadPlainly(const std::vector<std::string>& wanted) {
@@ -87,8 +83,8 @@ Plain ReadPlainly(const std::vector<std::string>& wanted) {
     return plain;
 }
 
-// Every look-up against the plain reading; whether a key or a note of the
-// file is one only its quotes hold together.
+// Every look-up against the plain reading; whether an item of the file is
+// one the rewrite cannot keep.
 bool CheckLookUps(const std::vector<std::string>& keys) {
     std::vector<std::string> items;
     for (const std::string& key : keys) items.push_back("$" + key);
@@ -138,12 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // new file holds the one line even then (a key with a comma in it never
     // reads: items end at commas).
     //
-    // Left out until the rewrite keeps them: files with a key or a note that
-    // only its quotes held together (see QuotedOnly). The rewrite writes it
-    // on a line of its own without them, so it reads back as other items: a
-    // part that begins with $ becomes a key and takes the next item, which
-    // can be the key just set, as its value; "$ThemeFile " becomes a second
-    // ThemeFile before the one set.
+    // Left out: files with an item that holds a double quote (see
+    // QuotedOnly), which the rewrite cannot write back as it was.
     if (key.find(',') == std::string::npos && !quotedOnly) {
         const bool fresh = size == 0;  // an empty file counts as missing
         const std::string expected = !value.empty() ? value : fresh ? "" : kDefault;
