@@ -10,6 +10,9 @@ namespace startup {
 
 namespace {
 
+// The most bytes given to the library at once.
+constexpr size_t kFeedPiece = 4096;
+
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
 // against the PC's (black, blue, green, cyan, red, magenta, brown, grey).
 constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -115,7 +118,11 @@ void TerminalScreen::Reset() {
 
 void TerminalScreen::Feed(const char* bytes, size_t size) {
     const std::string safe = filter_.Pass(bytes, size);
-    vterm_input_write(vt_, safe.data(), safe.size());
+    // In pieces: the library takes a run of text on its stack, a character
+    // at a time.
+    for (size_t at = 0; at < safe.size(); at += kFeedPiece) {
+        vterm_input_write(vt_, safe.data() + at, std::min(kFeedPiece, safe.size() - at));
+    }
     vterm_screen_flush_damage(screen_);
 }
 
