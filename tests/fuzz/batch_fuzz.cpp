@@ -190,13 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     std::string fields[4];
-    size_t at = 0;
-    for (int i = 0; i < 4; ++i) {
-        size_t end = i < 3 ? rest.find('\xff', at) : std::string::npos;
-        if (end == std::string::npos) end = rest.size();
-        if (at < rest.size()) fields[i] = rest.substr(at, end - at);
-        at = end + 1;
-    }
+    fuzz::SplitFields(rest, fields);
     std::vector<std::string> lines;
     if (!MakeRunBatch(fields[0], fields[1], fields[2], (mode & 2) ? kTrue : kFalse, fields[3],
                       lines)) {

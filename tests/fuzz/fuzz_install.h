@@ -123,4 +123,15 @@ inline bool Exists(const std::string& relative) {
     return lstat(HostFile(relative).c_str(), &st) == 0;
 }
 
+// The first four fields of text, split at bytes FFh; missing ones are empty.
+inline void SplitFields(const std::string& text, std::string (&fields)[4]) {
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t end = i < 3 ? text.find('\xff', at) : std::string::npos;
+        if (end == std::string::npos) end = text.size();
+        if (at < text.size()) fields[i] = text.substr(at, end - at);
+        at = end + 1;
+    }
+}
+
 }  // namespace fuzz

@@ -58,7 +58,8 @@ void Answered(Routine routine) {
 
 void CheckDefaults() {
     Check(Desktop().Links.size() == 8);
-    Check(Desktop().Links[0].Caption.Read() == "Tic Tac Toe" && Desktop().Links[7].Caption.Read() == "Configuration");
+    Check(Desktop().Links[0].Caption.Read() == "Tic Tac Toe" &&
+          Desktop().Links[7].Caption.Read() == "Configuration");
     Check(Contents("DATA/CONFIG/DESKLINK.DAT").size() == 2 + 8 * kRecord);
 }
 
@@ -138,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Answered(LoadLinks);
     if (whole) {
         Check(Desktop().Links.size() == static_cast<size_t>(count));
-        Check(std::memcmp(Desktop().Links.data(), bytes + 2, kRecord * static_cast<size_t>(count)) == 0);
+        Check(std::memcmp(Desktop().Links.data(), bytes + 2,
+                          kRecord * static_cast<size_t>(count)) == 0);
     } else {
         CheckDefaults();
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_install.h"
 #include "nelvolib.h"
 
 namespace {
@@ -62,13 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::string fields[4];
-    size_t at = 0;
-    for (int i = 0; i < 4; ++i) {
-        size_t end = i < 3 ? rest.find('\xff', at) : std::string::npos;
-        if (end == std::string::npos) end = rest.size();
-        if (at < rest.size()) fields[i] = rest.substr(at, end - at);
-        at = end + 1;
-    }
+    fuzz::SplitFields(rest, fields);
     const std::string& command = fields[0];
     const std::string& parameters = fields[1];
     const std::string& program = fields[3];

@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         size_t entry = 1;
         ForEachDisplayLine(content, [&](size_t begin, size_t end) {
-            if (g_viewer.TextLines[entry++].compare(0, std::string::npos, content, begin, end - begin) !=
-                0) {
+            if (g_viewer.TextLines[entry++].compare(0, std::string::npos, content, begin,
+                                                    end - begin) != 0) {
                 __builtin_trap();
             }
             return true;
@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         // Too long: a text that was there stays, else the list is emptied.
         if (loaded != kFalse) __builtin_trap();
-        if (wasShown ? g_viewer.TextLines != Shown() : g_viewer.TextLines != std::vector<std::string>(2)) {
+        if (wasShown ? g_viewer.TextLines != Shown()
+                     : g_viewer.TextLines != std::vector<std::string>(2)) {
             __builtin_trap();
         }
     }
