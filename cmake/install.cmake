@@ -16,6 +16,8 @@ set(NELVO_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/nelvo)
 set(NELVO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/nelvo)
 file(RELATIVE_PATH programs_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_LIBEXECDIR}/nelvo)
+file(RELATIVE_PATH bin_from_programs ${CMAKE_INSTALL_FULL_LIBEXECDIR}/nelvo
+     ${CMAKE_INSTALL_FULL_BINDIR})
 file(RELATIVE_PATH data_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/nelvo)
 
 # The build's programs, as a table the start-up program compiles in.
@@ -50,6 +52,8 @@ target_compile_definitions(nelvo PRIVATE
   NELVO_PROGRAMS_FROM_BIN="${programs_from_bin}"
   NELVO_DATA_FROM_BIN="${data_from_bin}")
 add_dependencies(nelvo ${NELVO_INSTALL_PROGRAMS} default_links)
+# A program without a window of its own finds nelvo beside it or by this.
+target_compile_definitions(nelvo110 PRIVATE NELVO_BIN_FROM_PROGRAMS="${bin_from_programs}")
 
 # The icon: the shell's LOGO picture, pixel for pixel at whole scales.
 set(icon_files "")

@@ -66,6 +66,9 @@ void InitShell() {
     }
     // Visible whatever the driver's counter was when the process started.
     MouseShow();
+    // The desktop as it was is on the screen at once; its links and menu bar
+    // follow.
+    pc::ShowScreen();
     // A settings file that is there but could not be read is not silently
     // taken for a missing one.
     TellUnreadableFiles();

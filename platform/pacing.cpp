@@ -70,6 +70,8 @@ const char* ProgramName() {
     return program_invocation_short_name;
 }
 
+}  // namespace
+
 bool HasDisplay() {
     return !Environ("DISPLAY").empty() || !Environ("WAYLAND_DISPLAY").empty() ||
            !Environ("SDL_VIDEODRIVER").empty();
@@ -81,8 +83,6 @@ void Opened(Backend* backend) {
     Pacing().backend.reset(backend);
     Pacing().presented = PictureVersion();
 }
-
-}  // namespace
 
 void AllowWindow() {
     Pacing().windowAllowed = true;
@@ -105,43 +105,14 @@ Backend& CurrentBackend() {
     Backend* backend = nullptr;
     if (Pacing().windowAllowed && video != "headless" && (video == "sdl" || HasDisplay())) {
         std::string error;
-        backend = OpenSdlBackend(error);
-        if (!backend && video == "sdl") {
+        backend = OpenWindowBackend(error);
+        if (!backend) {
             std::fprintf(stderr, "%s: no window could be opened (%s); running headless\n",
                          ProgramName(), error.c_str());
         }
     }
     Opened(backend ? backend : OpenHeadlessBackend());
     return *Pacing().backend;
-}
-
-bool OpenSessionBackend(std::string& error) {
-    std::string video = Environ("NELVO_VIDEO");
-    if (video == "headless") {
-        Opened(OpenHeadlessBackend());
-        return true;
-    }
-    if (!video.empty() && video != "sdl") {
-        error = "NELVO_VIDEO is \"" + video + "\"; it can be sdl or headless";
-        return false;
-    }
-    if (!HasDisplay()) {
-        error =
-            "there is no display to open a window on (DISPLAY is not set). To run without a "
-            "window, set NELVO_VIDEO=headless and give the input in NELVO_SCRIPT";
-        return false;
-    }
-    std::string why;
-    Backend* backend = OpenSdlBackend(why);
-    if (!backend) {
-        std::string display = Environ("DISPLAY");
-        if (display.empty()) display = Environ("WAYLAND_DISPLAY");
-        error = "cannot open a window on display " + (display.empty() ? "(none)" : display) + ": " +
-                why;
-        return false;
-    }
-    Opened(backend);
-    return true;
 }
 
 void FinishBackend() {
@@ -231,6 +202,10 @@ void OnPoll(Poll kind) {
 }  // namespace pc::detail
 
 namespace pc {
+
+void ShowScreen() {
+    detail::PresentIfChanged(false);
+}
 
 void WatchDescriptor(int fd) {
     auto& w = detail::TheMachine().pacing.watched;

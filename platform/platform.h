@@ -63,6 +63,9 @@ constexpr int kPlaneBytes = 38400;  // 80 bytes a row, 480 rows
 
 void GraphicsMode();  // switch to 640x480x16; clears to colour 0
 bool IsGraphicsMode();
+// The display shows what its memory holds at the program's next poll; this
+// shows it now (a whole picture put back at once, before more is drawn).
+void ShowScreen();
 
 // Colour numbers use their low four bits, as the hardware does. Coordinates
 // outside the screen are clipped.

@@ -54,6 +54,7 @@ void Start(int argc, char** argv) {
 
     detail::ResetMachine();
     Process().commandLine = UpperAscii(line);
+    Process().arguments.assign(argv, argv + argc);
     detail::InitFiles();
     detail::ClockInit();
     // A bad script stops the run before anything else happens.
@@ -64,16 +65,6 @@ void Start(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGHUP, OnSignal);
-}
-
-bool StartSession(std::string& error) {
-    detail::ResetMachine();
-    detail::InitFiles();
-    detail::ClockInit();
-    detail::ScriptLoad();
-    if (!detail::OpenSessionBackend(error)) return false;
-    detail::ScriptResume();
-    return true;
 }
 
 void End(int code) {

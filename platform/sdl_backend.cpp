@@ -365,4 +365,8 @@ Backend* OpenSdlBackend(std::string& error) {
     return nullptr;
 }
 
+Backend* OpenWindowBackend(std::string& error) {
+    return OpenSdlBackend(error);
+}
+
 }  // namespace pc::detail

@@ -3,6 +3,7 @@
 //
 //   nelvo setup [DIR]
 //   nelvo [run] [--root DIR] [--runner host|dosbox] [--home DIR]
+//   nelvo show PROGRAM [ARG...]
 //   nelvo --help | --version
 #include <cstdio>
 #include <exception>
@@ -12,12 +13,14 @@
 #include "boot_cycle.h"
 #include "locations.h"
 #include "setup.h"
+#include "show_program.h"
 
 constexpr int kUsageError = 64;
 
 constexpr const char* kUsage =
     "Usage: nelvo setup [DIR]\n"
     "       nelvo [run] [--root DIR] [--runner host|dosbox] [--home DIR]\n"
+    "       nelvo show PROGRAM [ARG...]\n"
     "       nelvo --help | --version\n"
     "\n"
     "setup  lays out an install in DIR (default: $XDG_DATA_HOME/nelvo or\n"
@@ -30,6 +33,8 @@ constexpr const char* kUsage =
     "  --runner host    runs the shell's RUN.BAT on this system (default)\n"
     "  --runner dosbox  runs it in DOSBox\n"
     "  --home DIR       drive D: (default: NELVO_DRIVE_D, else your home)\n"
+    "show   runs one program of the install (such as the shell, which asks for\n"
+    "       this when it is started on its own) in a window of nelvo's.\n"
     "\n"
     "  --help           shows this text\n"
     "  --version        shows the version\n"
@@ -62,6 +67,10 @@ static bool OptionValue(const std::vector<std::string>& args, size_t& i, const s
 
 static int Main(const std::vector<std::string>& args) {
     size_t i = 0;
+    if (!args.empty() && args[0] == "show") {
+        if (args.size() < 2) return UsageError("show needs a program");
+        return startup::ShowProgram(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
     bool setup = false;
     if (i < args.size() && (args[i] == "setup" || args[i] == "run")) setup = args[i++] == "setup";
 

@@ -237,4 +237,56 @@ TEST(SessionWindow, DosboxRunsInAWindowOfItsOwnBesideNelvos) {
     EXPECT_EQ(session.exitCode, 1) << session.err;
 }
 
+// The shell has no window of its own: started on its own with a display,
+// it starts again under `nelvo show` and draws in nelvo's window, just as a
+// headless run draws.
+TEST(SessionWindow, TheShellStartedOnItsOwnDrawsInNelvosWindow) {
+    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::Install install;
+    install.CopyData();
+    const std::string config = install.Dir() + "/DATA/CONFIG/";
+    test::WriteFile(config + "NELVO.CFG", "$TipOfTheDay,\"0\"\r\n$Animations,\"0\"\r\n");
+    const std::string script =
+        "wait 2\nshot " + (install.drive / "shot.png") + "\nwait 0.5\nclose\n";
+    // The first start makes the default links (and says so in a box).
+    install.StartCycle();
+    install.Shell({}, "wait 1\nkey Enter\nwait 0.5\nclose\n");
+
+    std::atomic<bool> running{true};
+    std::set<std::string> owners;  // the programs whose windows are called Nelvo
+    std::thread sampler([&] {
+        while (running) {
+            std::istringstream in(x.Tool({"search", "--name", "^Nelvo$"}).out);
+            for (std::string id; in >> id;) {
+                std::string pid = x.Tool({"getwindowpid", id}).out;
+                pid = pid.substr(0, pid.find('\n'));
+                if (!pid.empty()) {
+                    owners.insert(test::ReadFile("/proc/" + pid + "/comm"));
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    install.StartCycle();
+    test::RunResult shown = install.Shell(
+        {}, script,
+        {{"NELVO_VIDEO", ""}, {"DISPLAY", x.display()}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
+    running = false;
+    sampler.join();
+    test::Image windowShot;
+    ASSERT_TRUE(test::ReadPng(install.drive / "shot.png", windowShot)) << shown.err;
+
+    install.StartCycle();
+    test::RunResult headless = install.Shell({}, script);
+    test::Image headlessShot;
+    ASSERT_TRUE(test::ReadPng(install.drive / "shot.png", headlessShot)) << headless.err;
+
+    EXPECT_EQ(shown.exitCode, headless.exitCode) << shown.err;
+    EXPECT_EQ(owners, std::set<std::string>{"nelvo\n"});
+    ASSERT_EQ(windowShot.width, 640);
+    EXPECT_TRUE(windowShot.rgb == headlessShot.rgb) << "the same desktop in the window";
+}
+
 }  // namespace

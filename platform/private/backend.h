@@ -37,6 +37,11 @@ class Backend {
 
 // Nullptr when no window can be opened (error says why).
 Backend* OpenSdlBackend(std::string& error);
+// The window of a program that has no display of nelvo's to draw in: its
+// own SDL window (sdl_backend.cpp), or, in a program built without SDL,
+// nelvo's, by starting again under `nelvo show` (hosted/nelvo_window.cpp,
+// which then does not return). Nullptr when there is none (error says why).
+Backend* OpenWindowBackend(std::string& error);
 Backend* OpenHeadlessBackend();
 // A guest's back end on the connection named by NELVO_DISPLAY; nullptr
 // when the connection is not usable (error says why).

@@ -28,6 +28,10 @@ Backend& CurrentBackend();
 void AllowWindow();
 // Opens the display of a session; false when it cannot (error says why).
 bool OpenSessionBackend(std::string& error);
+// The back end from now on (the machine owns it).
+void Opened(Backend* backend);
+// A display a window could be opened on is named in the environment.
+bool HasDisplay();
 // The back end's part of the end of the process (Backend::Finish).
 void FinishBackend();
 // When a signal asked the process to end: the ending's work, then the end.

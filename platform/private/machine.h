@@ -208,6 +208,7 @@ struct FilesState {
 
 struct ProcessState {
     std::string commandLine;
+    std::vector<std::string> arguments;  // argv as the program got it
     bool ending = false;
     void (*closeRoutine)() = nullptr;
     // Set by the signal handler, acted on at the next poll.
