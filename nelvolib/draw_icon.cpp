@@ -18,10 +18,13 @@ constexpr long kPixelBytes = kSide * kSide * 2;
 constexpr long kFileBytes = kHeaderBytes + kPixelBytes;  // anything after this is ignored
 static_assert(kFileBytes == std::tuple_size_v<decltype(KeptIcon::bytes)>);
 
-// The header and the 1024 pixel values; false when the file has fewer bytes.
-bool ReadImage(const std::string& path, uint8_t* bytes) {
-    int handle = pc::FileOpen(path, pc::FileMode::Binary);
+// The header and the 1024 pixel values, and the file's stamp; false when the
+// file is not there, cannot be read or has fewer bytes (an empty one is
+// removed, as the existence test does).
+bool ReadImage(const std::string& path, uint8_t* bytes, pc::FileStamp& stamp) {
+    int handle = pc::FileOpen(path, pc::FileMode::Input);
     if (!handle) return false;
+    stamp = pc::StampOf(handle);
     long got = 0;
     while (got < kFileBytes) {
         long n = pc::FileRead(handle, bytes + got, kFileBytes - got);
@@ -29,6 +32,7 @@ bool ReadImage(const std::string& path, uint8_t* bytes) {
         got += n;
     }
     pc::FileClose(handle);
+    if (stamp.size == 0) FileExists(path);
     return got == kFileBytes;
 }
 
@@ -56,15 +60,15 @@ void DrawIcon(IconType& icon) {
         return;
     }
     std::unordered_map<std::string, KeptIcon>& icons = Library().icons;
-    const pc::FileStamp stamp = pc::StampOf(path);
     auto it = icons.find(path);
-    if (stamp.size <= 0 || it == icons.end() || !(it->second.stamp == stamp)) {
-        if (it != icons.end()) icons.erase(it);
+    // A kept icon is looked at; one not kept is read at once.
+    if (it != icons.end() && !(it->second.stamp == pc::StampOf(path))) {
+        icons.erase(it);
+        it = icons.end();
+    }
+    if (it == icons.end()) {
         KeptIcon fresh;
-        fresh.stamp = stamp;
-        // The existence test only where the stamp found nothing: it removes
-        // an empty file.
-        if ((stamp.size <= 0 && !FileExists(path)) || !ReadImage(path, fresh.bytes.data())) {
+        if (!ReadImage(path, fresh.bytes.data(), fresh.stamp)) {
             DrawPlaceholder(x, y);
             return;
         }

@@ -151,26 +151,37 @@ static const SettingsIndex* LookAt(std::string file) {
         file.erase(0, base.size());
     }
     std::string path = base + file;
-    // The existence test: an empty file counts as missing and is removed.
-    pc::FileStamp stamp = pc::StampOf(path);
-    if (stamp.size <= 0) {
-        if (stamp.size == 0) pc::DeleteEmptyFile(path);
-        return nullptr;
-    }
 
+    // A file looked at before is looked at again (a missing one is kept as
+    // missing); one not seen yet is read at once. An empty file counts as
+    // missing and is removed, as the existence test does.
     auto& kept = Kept();
     auto it = kept.find(path);
-    if (it == kept.end() || !(it->second.stamp == stamp)) {
-        if (kept.size() >= 16) kept.clear();
-        KeptFile fresh;
-        if (!ReadIndex(path, fresh)) {
-            kept.erase(path);
+    if (it != kept.end()) {
+        pc::FileStamp stamp = pc::StampOf(path);
+        if (stamp == it->second.stamp) {
+            return stamp.size > 0 ? &it->second.index : nullptr;
+        }
+        kept.erase(it);
+        if (stamp.size == 0) pc::DeleteEmptyFile(path);
+        if (stamp.size <= 0) return nullptr;
+    }
+    if (kept.size() >= 16) kept.clear();
+    KeptFile fresh;
+    if (!ReadIndex(path, fresh)) {
+        fresh.stamp = pc::StampOf(path);
+        // There, but it cannot be read: it is tried again at every read.
+        if (fresh.stamp.size > 0) {
             NoteUnreadable(path);
             return nullptr;
         }
-        it = kept.insert_or_assign(path, std::move(fresh)).first;
     }
-    return &it->second.index;
+    if (fresh.stamp.size == 0) {
+        pc::DeleteEmptyFile(path);
+        return nullptr;
+    }
+    it = kept.insert_or_assign(path, std::move(fresh)).first;
+    return it->second.stamp.size > 0 ? &it->second.index : nullptr;
 }
 
 static std::string ValueIn(const SettingsIndex* index, const std::string& key,

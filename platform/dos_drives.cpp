@@ -2,6 +2,7 @@
 // the host: the drive's directory, then one host name for each part of the
 // path, matched without regard to case.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,14 +225,18 @@ static bool FolderInside(const Drive& drive, const std::string& folder) {
     return inside;
 }
 
+// Whether the folder host lies in stays in the drive.
+static bool FolderOfInside(const Drive& drive, const std::string& host) {
+    if (host.size() <= drive.root.size()) return true;
+    const size_t slash = host.rfind('/');
+    return FolderInside(drive, slash == 0 ? "/" : host.substr(0, slash));
+}
+
 // known: what lstat gave for host, when the caller has it; missing: the
 // caller knows that nothing is there.
 static bool KeepsInside(const Drive& drive, const std::string& host,
                         const struct stat* known = nullptr, bool missing = false) {
-    if (host.size() > drive.root.size()) {
-        const size_t slash = host.rfind('/');
-        if (!FolderInside(drive, slash == 0 ? "/" : host.substr(0, slash))) return false;
-    }
+    if (!FolderOfInside(drive, host)) return false;
     struct stat st;
     if (missing) return true;
     if (!known) {
@@ -251,7 +256,44 @@ bool StaysInDrive(char letter, const std::string& host) {
     return drive && KeepsInside(*drive, host);
 }
 
+// Looks at a host path that a resolution expects to be there: with lstat,
+// or, when the caller is going to read the file, by opening it (a link is
+// not followed there; lstat then tells what it is). Nothing outside the
+// drive is opened: the folders on the way are looked at first.
+static bool LookAt(const Drive& drive, const std::string& host, struct stat& st, int openFlags,
+                   int* opened) {
+    if (opened && FolderOfInside(drive, host)) {
+        int fd = open(host.c_str(), openFlags | O_NOFOLLOW);
+        if (fd >= 0) {
+            if (fstat(fd, &st) == 0) {
+                *opened = fd;
+                return true;
+            }
+            close(fd);
+        } else if (errno == ENOENT) {
+            return false;  // nothing there by that name
+        }
+    }
+    return lstat(host.c_str(), &st) == 0;
+}
+
+static bool Resolve(const std::string& path, DosName& name, int openFlags, int* opened);
+
 bool ResolveDosPath(const std::string& path, DosName& name) {
+    return Resolve(path, name, 0, nullptr);
+}
+
+bool ResolveDosPathOpening(const std::string& path, DosName& name, int openFlags, int& opened) {
+    opened = -1;
+    bool resolved = Resolve(path, name, openFlags, &opened);
+    if (!resolved && opened >= 0) {
+        close(opened);
+        opened = -1;
+    }
+    return resolved;
+}
+
+static bool Resolve(const std::string& path, DosName& name, int openFlags, int* opened) {
     name = DosName();
     if (path.find('\0') != std::string::npos) return false;
 
@@ -298,7 +340,7 @@ bool ResolveDosPath(const std::string& path, DosName& name) {
     if (known != matched.end()) {
         std::string again = drive->root;
         for (const std::string& part : known->second) again = JoinHostPath(again, part);
-        if (lstat(again.c_str(), &st) == 0) {
+        if (LookAt(*drive, again, st, openFlags, opened)) {
             if (!KeepsInside(*drive, again, &st)) return false;
             name.parts = known->second;
             name.host = std::move(again);
@@ -310,7 +352,7 @@ bool ResolveDosPath(const std::string& path, DosName& name) {
     }
 
     // A path that exists exactly as written needs no matching.
-    if (lstat(host.c_str(), &st) == 0) {
+    if (LookAt(*drive, host, st, openFlags, opened)) {
         if (!KeepsInside(*drive, host, &st)) return false;
         name.parts = std::move(parts);
         name.host = std::move(host);
@@ -319,6 +361,22 @@ bool ResolveDosPath(const std::string& path, DosName& name) {
         return true;
     }
     const std::string key = host;
+
+    // DOS names are capitals: a name written otherwise is most likely there
+    // in capitals, which is also the first of its spellings in byte order.
+    std::vector<std::string> capitals = parts;
+    std::string upper = drive->root;
+    for (std::string& part : capitals) upper = JoinHostPath(upper, part = UpperAscii(part));
+    if (upper != host && LookAt(*drive, upper, st, openFlags, opened)) {
+        if (!KeepsInside(*drive, upper, &st)) return false;
+        if (matched.size() > 256) matched.clear();
+        matched[key] = capitals;
+        name.parts = std::move(capitals);
+        name.host = std::move(upper);
+        name.looked = 1;
+        name.seen = st;
+        return true;
+    }
 
     // Otherwise each part becomes the host name it matches; below a missing
     // part nothing can match, and the rest is kept as written.

@@ -198,16 +198,23 @@ static bool CloseFile(OpenFile& file) {
 
 int FileOpen(const std::string& path, FileMode mode) {
     return NoThrow(0, [&] {
+        // O_NONBLOCK keeps a FIFO from hanging the open; such files are
+        // turned away below, and regular files ignore the flag.
+        int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        // A file to read is opened as the resolution finds it.
         detail::DosName name;
-        if (!detail::ResolveDosPath(path, name) || name.wildcards || name.endsWithSeparator) {
+        int fd = -1;
+        const bool resolved = mode == FileMode::Input
+                                  ? detail::ResolveDosPathOpening(path, name, flags | O_RDONLY, fd)
+                                  : detail::ResolveDosPath(path, name);
+        if (!resolved || name.wildcards || name.endsWithSeparator ||
+            (mode == FileMode::Input && name.looked == -1)) {
+            if (fd >= 0) close(fd);
             return 0;
         }
         auto file = std::make_unique<OpenFile>();
         int handle = NewHandle();
 
-        // O_NONBLOCK keeps a FIFO from hanging the open; such files are
-        // turned away below, and regular files ignore the flag.
-        int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
         switch (mode) {
             case FileMode::Input:
                 flags |= O_RDONLY;
@@ -224,7 +231,14 @@ int FileOpen(const std::string& path, FileMode mode) {
             default:
                 return 0;
         }
-        int fd = open(name.host.c_str(), flags, 0666);
+        struct stat st = name.seen;
+        if (fd < 0) {
+            fd = open(name.host.c_str(), flags, 0666);
+            if (fd >= 0 && fstat(fd, &st) != 0) {
+                close(fd);
+                return 0;
+            }
+        }
         file->readable = mode == FileMode::Input || mode == FileMode::Binary;
         file->writable = mode != FileMode::Input;
         if (fd < 0 && mode == FileMode::Binary &&
@@ -233,14 +247,18 @@ int FileOpen(const std::string& path, FileMode mode) {
             // itself), still opens, for reading only.
             fd = open(name.host.c_str(), (flags & ~(O_RDWR | O_CREAT)) | O_RDONLY);
             file->writable = false;
+            if (fd >= 0 && fstat(fd, &st) != 0) {
+                close(fd);
+                return 0;
+            }
         }
         if (fd < 0) return 0;
-        struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!S_ISREG(st.st_mode)) {
             close(fd);
             return 0;
         }
         file->fd = fd;
+        file->opened = st;
         file->mode = mode;
         if (mode == FileMode::Append) file->pos = st.st_size;
         detail::FilesState& files = detail::TheMachine().files;
@@ -253,8 +271,13 @@ int FileOpen(const std::string& path, FileMode mode) {
 FileStamp StampOf(int handle) {
     FileStamp stamp;
     OpenFile* file = Find(handle);
-    struct stat st;
-    if (!file || fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+    if (!file) return stamp;
+    // A file only read here is the one it was when opened: what is read
+    // from it is no older than that (a change since gives another stamp the
+    // next time the file is looked at).
+    struct stat st = file->opened;
+    if (file->writable && fstat(file->fd, &st) != 0) return stamp;
+    if (!S_ISREG(st.st_mode)) return stamp;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;

@@ -280,6 +280,8 @@ TEST_F(SettingsTest, WriteThatFailsHalfway) {
 // What is kept of a file is true only while it is the same file: a change
 // shows at the next read, however small.
 TEST_F(SettingsTest, AChangeShowsAtTheNextRead) {
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "d");
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "d");  // still missing
     Put(kCfg, "$A,\"1\"\r\n");
     EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "1");
     Put(kCfg, "$A,\"2\"\r\n");  // the same length

@@ -28,6 +28,12 @@ struct DosName {
 // real folder through a symbolic link (or a link that leads nowhere): such a
 // path is not there for any reader, writer, search or delete.
 bool ResolveDosPath(const std::string& path, DosName& name);
+// The same, for a file to be read: where the path names a file that is
+// there as resolved (no symbolic link), it is opened on the way with
+// openFlags (O_NOFOLLOW added) instead of being looked at first, and
+// opened is its descriptor, seen what fstat gave; else opened is -1 and the
+// caller opens name.host itself.
+bool ResolveDosPathOpening(const std::string& path, DosName& name, int openFlags, int& opened);
 // Forgets the paths StampOf has looked up (the drives are mapped anew).
 void ForgetStamps();
 

@@ -5,6 +5,7 @@
 // keyboard buffer as at boot, the clock read again from NELVO_CLOCK.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
@@ -183,6 +184,7 @@ struct OpenFile {
     off_t writeStart = 0;
     bool writeFailed = false;  // sticky: some buffered bytes never reached the file
     bool afterComma = false;   // the last item ended at a comma
+    struct stat opened = {};   // what fstat gave at the open
 };
 
 struct FilesState {
