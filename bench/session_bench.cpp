@@ -151,7 +151,7 @@ Session RunSession(const std::string& command, int launches, std::map<std::strin
         << std::string("\x01\x00", 2) << Link("Run", command, 100, 100);
     std::ofstream(config / "DESKTOP.CFG", std::ios::binary) << "$LinkMenuOnLeftClick,\"0\"\r\n";
     std::ofstream(config / "NELVO.CFG", std::ios::binary)
-        << "$ThemeFile,\"DEFAULT.THM\"\r\n$TipOfTheDay,\"0\"\r\n$ConfirmExit,\"0\"\r\n"
+        << "$ThemeFile,\"DEFAULT\"\r\n$TipOfTheDay,\"0\"\r\n$ConfirmExit,\"0\"\r\n"
            "$Animations,\"0\"\r\n";
     std::string script = "wait 2.5\n";
     // Each run of the shell settles before the click; a wait after it would

@@ -60,8 +60,8 @@ class GuestBackend final : public Backend {
             error = "descriptor " + std::to_string(memoryFd) + " is not the display's screen";
             return false;
         }
-        void* mapped =
-            mmap(nullptr, link::kScreenBytes, PROT_READ | PROT_WRITE, MAP_SHARED, memoryFd, 0);
+        void* mapped = mmap(nullptr, link::kScreenBytes, PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_POPULATE, memoryFd, 0);
         if (mapped == MAP_FAILED) {
             error = std::string("the screen cannot be mapped: ") + std::strerror(errno);
             return false;

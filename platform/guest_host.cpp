@@ -43,7 +43,8 @@ std::string GuestConnect(std::string& error) {
     int memory = memfd_create("nelvo-screen", MFD_CLOEXEC);
     void* mapped = MAP_FAILED;
     if (memory >= 0 && ftruncate(memory, static_cast<off_t>(link::kScreenBytes)) == 0) {
-        mapped = mmap(nullptr, link::kScreenBytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
+        mapped = mmap(nullptr, link::kScreenBytes, PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_POPULATE, memory, 0);
     }
     // The guest's copies: without close-on-exec, so that it inherits them.
     int childMemory = memory >= 0 ? dup(memory) : -1;

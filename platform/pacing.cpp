@@ -22,6 +22,9 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr double kPumpInterval = 0.001;
 constexpr double kIdleWait = 0.05;
 constexpr int kIdlePollsBeforeSleep = 200;
+// A program that watches descriptors hears of what it waits for (a child's
+// end, its output, the window's events) through them: it sleeps at once.
+constexpr int kIdlePollsBeforeSleepWatching = 2;
 // Input polls in a row with nothing changing after which a program counts as
 // waiting for its user: more than a loop that empties the buffer makes.
 constexpr int kIdlePollsTraced = 10;
@@ -190,8 +193,9 @@ void OnPoll(Poll kind) {
         std::fprintf(stderr, "script ended\n");
         End(3);
     }
-    if ((!b.IsVirtualTime() || !Pacing().watched.empty()) &&
-        Pacing().idlePolls > kIdlePollsBeforeSleep) {
+    const bool watching = !Pacing().watched.empty();
+    if ((!b.IsVirtualTime() || watching) &&
+        Pacing().idlePolls > (watching ? kIdlePollsBeforeSleepWatching : kIdlePollsBeforeSleep)) {
         PresentIfChanged(true);
         b.Idle(kIdleWait, Pacing().watched);
         b.Pump();

@@ -122,9 +122,10 @@ Child StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
+    // Every signal as a program finds it at its start. Naming them all also
+    // saves the spawn asking after each one before it sets it.
     sigset_t defaults, none;
-    sigemptyset(&defaults);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, sig);
+    sigfillset(&defaults);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &none);
