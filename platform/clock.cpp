@@ -19,14 +19,19 @@ detail::ClockState& Clock() {
     return detail::TheMachine().clock;
 }
 
-// Local wall-clock time now, as seconds since 1970 in the local zone.
-double HostLocalNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+// A host time as seconds since 1970 in the local zone.
+double LocalTime(const timespec& ts) {
     time_t secs = ts.tv_sec;
     tm local{};
     localtime_r(&secs, &local);
     return static_cast<double>(timegm(&local)) + ts.tv_nsec / 1e9;
+}
+
+// Local wall-clock time now, as seconds since 1970 in the local zone.
+double HostLocalNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return LocalTime(ts);
 }
 
 // "YYYY-MM-DD HH:MM:SS", or a negative value when the text is not one.
@@ -120,7 +125,10 @@ void ClockInit() {
                      "NELVO_CLOCK: \"%s\" is not YYYY-MM-DD HH:MM:SS; using the host's time\n",
                      setting.c_str());
     }
-    Clock().startLocal = start >= 0 ? start : HostLocalNow();
+    // The host's time at the start; its local zone is looked up when the
+    // clock is first read, which most runs do only once their screen is up.
+    Clock().startLocal = start >= 0 ? start : 0;
+    clock_gettime(CLOCK_REALTIME, &Clock().startReal);
 }
 
 void ClockStartAt(double localEpochSeconds) {
@@ -129,7 +137,9 @@ void ClockStartAt(double localEpochSeconds) {
 
 double ClockSecondsSinceEpoch() {
     ClockState& clock = Clock();
-    if (clock.startLocal == 0) clock.startLocal = HostLocalNow();
+    if (clock.startLocal == 0) {
+        clock.startLocal = clock.startReal.tv_sec ? LocalTime(clock.startReal) : HostLocalNow();
+    }
     return clock.startLocal + CurrentBackend().Elapsed();
 }
 

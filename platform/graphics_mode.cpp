@@ -8,7 +8,7 @@ namespace pc {
 
 void GraphicsMode() {
     detail::VgaState& v = detail::Vga();
-    std::memset(v.planes, 0, sizeof(v.planes));
+    v.planes.Clear();
     v.graphics = true;
     v.gcIndex = 0;
     v.seqIndex = 0;

@@ -1,5 +1,9 @@
 #include "machine.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "hub.h"
@@ -12,6 +16,31 @@ namespace {
 Machine g_machine;
 
 }  // namespace
+
+PlaneMemory::PlaneMemory() {
+    void* block = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) std::abort();  // 150 KB: nothing can run without them
+    bytes_ = static_cast<uint8_t*>(block);
+}
+
+PlaneMemory& PlaneMemory::Get() {
+    static PlaneMemory memory;
+    return memory;
+}
+
+void PlaneMemory::Clear() {
+    if (untouched_) {
+        untouched_ = false;
+        // Whatever was written before goes with its pages; the pages come
+        // back zeroed and ready to be written (where the system cannot do
+        // that, the first writes take them).
+        if (madvise(bytes_, kBytes, MADV_DONTNEED) == 0) {
+            madvise(bytes_, kBytes, MADV_POPULATE_WRITE);
+            return;
+        }
+    }
+    std::memset(bytes_, 0, kBytes);
+}
 
 Machine& TheMachine() {
     return g_machine;
@@ -26,6 +55,7 @@ void ResetMachine() {
     // Made again where it lies: the machine is too big to build beside it.
     g_machine.~Machine();
     new (&g_machine) Machine();
+    g_machine.vga.planes.Clear();
 }
 
 }  // namespace pc::detail

@@ -27,8 +27,29 @@ namespace pc::detail {
 
 // --- Display adapter -------------------------------------------------------
 
+// The display memory: four planes of kPlaneBytes, planes[p][offset]. One
+// block for the whole process, kept when the machine is reset; its pages
+// are taken from the system in one go the first time it is cleared, rather
+// than a fault at a time as a program draws.
+class PlaneMemory {
+   public:
+    static constexpr size_t kBytes = 4 * static_cast<size_t>(kPlaneBytes);
+    static PlaneMemory& Get();
+    uint8_t* operator[](int plane) { return bytes_ + plane * kPlaneBytes; }
+    const uint8_t* operator[](int plane) const { return bytes_ + plane * kPlaneBytes; }
+    uint8_t* data() { return bytes_; }
+    const uint8_t* data() const { return bytes_; }
+    // All four planes to 0.
+    void Clear();
+
+   private:
+    PlaneMemory();
+    uint8_t* bytes_ = nullptr;
+    bool untouched_ = true;  // not yet cleared once
+};
+
 struct VgaState {
-    uint8_t planes[4][kPlaneBytes] = {};
+    PlaneMemory& planes = PlaneMemory::Get();
     bool graphics = false;
     uint8_t gcIndex = 0;    // last index written to 3CEh
     uint8_t seqIndex = 0;   // last index written to 3C4h
@@ -107,7 +128,8 @@ struct PacingState {
 };
 
 struct ClockState {
-    double startLocal = 0;  // local time at the start, seconds since 1970
+    double startLocal = 0;  // local time at the start, seconds since 1970 (0: not yet known)
+    timespec startReal{};   // the host's time at the start
     uint64_t random = 0x2545F4914F6CDD1DULL;
     uint64_t lastTimerPoll = 0;  // poll count at the last Timer()
     long lastTick = -1;
