@@ -45,11 +45,13 @@ version=$("$prefix/bin/nelvo" --version) || fail "nelvo --version exit code"
 [[ "$version" == "nelvo (The Nelvo Graphical Shell) "[0-9]*.[0-9]*.[0-9]* ]] ||
   fail "nelvo --version said: $version"
 # The shell's own version text says the same version.
-NELVO_VIDEO=headless "$prefix/libexec/nelvo/nelvo110" /VER | grep -qx "Version ${version##* }" ||
-  fail "nelvo110 /VER is not version ${version##* }"
+# The whole output first: grep -q ends at its match, and the shell writing
+# its last line into a closed pipe would fail the pipeline.
+ver=$(NELVO_VIDEO=headless "$prefix/libexec/nelvo/nelvo110" /VER) || fail "nelvo110 /VER exit code"
+grep -qx "Version ${version##* }" <<<"$ver" || fail "nelvo110 /VER is not version ${version##* }"
 [ "$("$prefix/libexec/nelvo/nelvo110" --version)" = "nelvo110 ${version#nelvo }" ] ||
   fail "nelvo110 --version"
-"$prefix/bin/nelvo" --help | grep -q '^Usage: nelvo setup' || fail "nelvo --help"
+[[ "$("$prefix/bin/nelvo" --help)" == "Usage: nelvo setup"* ]] || fail "nelvo --help"
 
 # setup from the moved tree: the programs and data beside the moved nelvo.
 "$prefix/bin/nelvo" setup "$work/c" >"$work/setup.log" 2>&1 || {
