@@ -352,13 +352,27 @@ bool HaveXTools() {
 }
 
 XServer::XServer() {
-    display_ = ":" + std::to_string(100 + getpid() % 400);
+    // The server picks a display that is free and says which (-displayfd):
+    // a number of our own choosing may be taken by a server of another test
+    // or left locked by one that died.
+    int numbers[2];
+    if (pipe(numbers) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+        close(numbers[0]);
+        const std::string fd = std::to_string(numbers[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(numbers[1]);
+    std::string number;
+    struct pollfd wait = {numbers[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 10000) == 1 && read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
+    close(numbers[0]);
+    if (number.empty()) return;
+    display_ = ":" + number;
     for (int i = 0; i < 100 && !Ready(); ++i) {
         struct timespec pause = {0, 50'000'000};
         nanosleep(&pause, nullptr);
@@ -366,11 +380,13 @@ XServer::XServer() {
 }
 
 XServer::~XServer() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
 }
 
 bool XServer::Ready() const {
+    if (display_.empty()) return false;
     return Run({"/usr/bin/xdpyinfo", "-display", display_}, {}, "", 5).exitCode == 0;
 }
 
