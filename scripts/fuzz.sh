@@ -12,9 +12,14 @@
 #   NELVO_FUZZ_TARGETS  the targets to run, by name (default: every *_fuzz)
 #   NELVO_FUZZ_OUT      the folder for logs, crash inputs and corpora
 #                       (default: a new one under BUILD/fuzz-runs)
-#   NELVO_FUZZ_FORK     1: each target runs in libFuzzer's fork mode, going on
-#                       after a crash and collecting every crash it finds
+#   NELVO_FUZZ_FORK     N (1 or more): each target runs in libFuzzer's fork
+#                       mode with N worker processes at a time, going on after
+#                       a crash and collecting every crash it finds; the
+#                       figures are then those of all its workers together
 #   NELVO_FUZZ_KEEP_CORPUS  1: the corpora stay in the output folder
+#
+# Each target takes inputs up to the length its files need (max_len below):
+# longer ones only repeat what shorter ones do, at a higher cost.
 #
 # The seeds of a target are tests/fuzz/corpus/NAME (NAME without _fuzz) and
 # the data files listed below; they are copied into a fresh corpus in the
@@ -52,6 +57,16 @@ data_seeds() {
   esac
 }
 
+# The longest input of a target, in bytes.
+max_len() {
+  case $1 in
+    icon) echo 2100 ;;      # a whole picture is 2,057 bytes
+    links) echo 1600 ;;     # the defaults' file is 1,514 bytes
+    batch | draw | settings) echo 1024 ;;
+    *) echo 4096 ;;
+  esac
+}
+
 # Data files that are inputs after a first byte of 0 (the targets read their
 # choices from it: see the targets' opening comments).
 prefixed_seeds() {
@@ -81,10 +96,10 @@ run_one() {
   for seed in $(prefixed_seeds "$short"); do
     { printf '\0'; cat "$seed"; } >"$corpus/data-$(basename "$seed")"
   done
-  local args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -max_len=4096
+  local args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -max_len="$(max_len "$short")"
     -artifact_prefix="$out/crashes/$short-")
   [ -f "tests/fuzz/$short.dict" ] && args+=(-dict="tests/fuzz/$short.dict")
-  [ "$fork" = 1 ] && args+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  [ "$fork" -gt 0 ] && args+=(-fork="$fork" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   local rc=0
   NELVO_FUZZ_TMP=$scratch/$short "$build/tests/fuzz/$name" "${args[@]}" "$corpus" \
     >"$out/logs/$short.log" 2>&1 || rc=$?
@@ -110,7 +125,7 @@ for name in "${targets[@]}"; do
   short=${name%_fuzz}
   log=$out/logs/$short.log
   rc=$(cat "$out/logs/$short.rc" 2>/dev/null || echo 1)
-  if [ "$fork" = 1 ]; then
+  if [ "$fork" -gt 0 ]; then
     # Fork mode reports "#N: cov: ... exec/s N oom/timeout/crash: A/B/C ...".
     last=$(grep -E '^#[0-9]+: ' "$log" | tail -n 1 || true)
     runs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
