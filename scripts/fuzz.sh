@@ -16,6 +16,8 @@
 #                       mode with N worker processes at a time, going on after
 #                       a crash and collecting every crash it finds; the
 #                       figures are then those of all its workers together
+#   NELVO_FUZZ_RUNS     stop each target after this many inputs (SECONDS stays
+#                       the upper bound)
 #   NELVO_FUZZ_KEEP_CORPUS  1: the corpora stay in the output folder
 #
 # Each target takes inputs up to the length its files need (max_len below):
@@ -62,7 +64,7 @@ max_len() {
   case $1 in
     icon) echo 2100 ;;      # a whole picture is 2,057 bytes
     links) echo 1600 ;;     # the defaults' file is 1,514 bytes
-    batch | draw | settings) echo 1024 ;;
+    batch | draw | settings | text_loader) echo 1024 ;;
     *) echo 4096 ;;
   esac
 }
@@ -98,6 +100,7 @@ run_one() {
   done
   local args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -max_len="$(max_len "$short")"
     -artifact_prefix="$out/crashes/$short-")
+  [ -n "${NELVO_FUZZ_RUNS:-}" ] && args+=(-runs="$NELVO_FUZZ_RUNS")
   [ -f "tests/fuzz/$short.dict" ] && args+=(-dict="tests/fuzz/$short.dict")
   [ "$fork" -gt 0 ] && args+=(-fork="$fork" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   local rc=0
