@@ -3,10 +3,9 @@
 // repeated (bits 0-3: 0-11 once, 12-15 2, 8, 32 or 64 times), so that
 // inputs of at most a kilobyte (scripts/fuzz.sh) reach the 32,765 lines the
 // list can hold while most cost one short reading, and whether a text is on
-// display
-// already (bit 4). A file that is empty or does not fit brings up a message
-// box; an Enter put into the keyboard buffer beforehand answers it, and what
-// is left of it is read away afterwards.
+// display already (bit 4). A file that is empty or does not fit brings up a
+// message box; an Enter put into the keyboard buffer beforehand answers it,
+// and what is left of it is read away afterwards.
 //
 // The plain reading walks the bytes once and is left out of the fuzzer's
 // coverage: its branches only repeat the loader's, at a cost that grows with
