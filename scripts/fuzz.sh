@@ -18,6 +18,9 @@
 #                       figures are then those of all its workers together
 #   NELVO_FUZZ_RUNS     stop each target after this many inputs (SECONDS stays
 #                       the upper bound)
+#   NELVO_FUZZ_PREBUILT 1: the targets in the build folder are run as they are,
+#                       not configured and built again (so that a long run
+#                       goes on with one build while the sources change)
 #   NELVO_FUZZ_KEEP_CORPUS  1: the corpora stay in the output folder
 #
 # Each target takes inputs up to the length its files need (max_len below):
@@ -36,10 +39,12 @@ build=${NELVO_FUZZ_BUILD:-build-fuzz}
 jobs=${NELVO_FUZZ_JOBS:-$(nproc)}
 fork=${NELVO_FUZZ_FORK:-0}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DNELVO_FUZZ=ON -DNELVO_TESTS=OFF -DNELVO_BENCH=OFF -DNELVO_WERROR=ON \
-  >/dev/null
-cmake --build "$build" -j "$(nproc)"
+if [ "${NELVO_FUZZ_PREBUILT:-0}" != 1 ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DNELVO_FUZZ=ON -DNELVO_TESTS=OFF -DNELVO_BENCH=OFF -DNELVO_WERROR=ON \
+    >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+fi
 
 out=${NELVO_FUZZ_OUT:-$build/fuzz-runs/$(date +%Y%m%d-%H%M%S)-$$}
 mkdir -p "$out/logs" "$out/crashes" "$out/corpus"
