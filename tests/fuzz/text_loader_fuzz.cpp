@@ -1,11 +1,10 @@
 // The text loader on any file, checked against a plain reading of the same
 // bytes. The first byte of the input says how many times the rest is
-// repeated (bits 0-3: 0-11 once, 12-15 2, 8, 32 or 64 times), so that
-// inputs of at most a kilobyte (scripts/fuzz.sh) reach the 32,765 lines the
-// list can hold while most cost one short reading, and whether a text is on
-// display already (bit 4). A file that is empty or does not fit brings up a
-// message box; an Enter put into the keyboard buffer beforehand answers it,
-// and what is left of it is read away afterwards.
+// repeated (bits 0-3: 0-11 once, 12-15 2, 4, 8 or 16 times), so that inputs
+// of a few kilobytes reach the 32,765 lines the list can hold while most
+// cost one reading, and whether a text is on display already (bit 4). A file that is empty or does
+// not fit brings up a message box; an Enter put into the keyboard buffer beforehand answers it, and
+// what is left of it is read away afterwards.
 //
 // The plain reading walks the bytes once and is left out of the fuzzer's
 // coverage: its branches only repeat the loader's, at a cost that grows with
@@ -109,8 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0) {
         const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
         const int pick = data[0] & 15;
-        static const int kRepeats[4] = {2, 8, 32, 64};
-        const int repeats = pick < 12 ? 1 : kRepeats[pick - 12];
+        const int repeats = pick < 12 ? 1 : 2 << (pick - 12);
         for (int i = 0; i < repeats; ++i) content += body;
     }
     fuzz::Put("FUZZ.TXT", content.data(), content.size());
