@@ -1,8 +1,8 @@
 // Flood fill as BASIC's PAINT does it: from a seed, through every pixel that
 // is not of the border colour, four-connected. Scanline fill with its own
 // stack, so even the whole screen costs one pass and no deep recursion; rows
-// are looked at eight pixels a byte, straight on the planes, and only as far
-// as a span and its neighbours reach.
+// are looked at eight pixels a byte, straight on the planes, the rows above
+// and below a span only as far as the span reaches.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -28,32 +28,28 @@ bool Bit(const uint8_t* row, int x) {
     return row[x >> 3] & (0x80 >> (x & 7));
 }
 
-// The open pixels (not of the border colour, not taken) of one byte of a
-// row, a bit each; at is the byte's place on the planes.
-struct OpenBytes {
-    const detail::VgaState& v;
-    const TakenMap& taken;
-    uint8_t ink[4];  // the border colour's bits, spread over each plane's byte
-
-    OpenBytes(const detail::VgaState& vga, const TakenMap& map, int border) : v(vga), taken(map) {
-        for (int p = 0; p < 4; ++p) ink[p] = (border >> p) & 1 ? 0xFF : 0x00;
-    }
-
-    uint8_t At(int at) const {
+// The open pixels of row y (not of the border colour, not taken), a bit
+// each, in bytes first to last of the row.
+void OpenRow(const detail::VgaState& v, const TakenMap& taken, int y, int border, uint8_t* open,
+             int first = 0, int last = kRowBytes - 1) {
+    const int at = y * kRowBytes;
+    for (int b = first; b <= last; ++b) {
         uint8_t same = 0xFF;  // the bits whose colour equals the border's
-        for (int p = 0; p < 4; ++p) same &= static_cast<uint8_t>(~(v.planes[p][at] ^ ink[p]));
-        return static_cast<uint8_t>(~same & ~taken.bits[at]);
+        for (int p = 0; p < 4; ++p) {
+            const uint8_t ink = (border >> p) & 1 ? 0xFF : 0x00;
+            same &= static_cast<uint8_t>(~(v.planes[p][at + b] ^ ink));
+        }
+        open[b] = static_cast<uint8_t>(~same & ~taken.bits[at + b]);
     }
-};
+}
 
 // Pushes a seed for each run of open pixels of row y between left and right;
 // only the bytes under that stretch are looked at.
-void SeedRow(const OpenBytes& bytes, int y, int left, int right,
-             std::vector<std::pair<int, int>>& seeds) {
+void SeedRow(const detail::VgaState& v, const TakenMap& taken, int y, int left, int right,
+             int border, std::vector<std::pair<int, int>>& seeds) {
     if (y < 0 || y >= kScreenHeight) return;
     uint8_t open[kRowBytes];
-    const int at = y * kRowBytes;
-    for (int b = left >> 3; b <= right >> 3; ++b) open[b] = bytes.At(at + b);
+    OpenRow(v, taken, y, border, open, left >> 3, right >> 3);
     bool inRun = false;
     for (int x = left; x <= right; ++x) {
         if ((x & 7) == 0 && x + 7 <= right && (open[x >> 3] == 0 || open[x >> 3] == 0xFF)) {
@@ -82,39 +78,20 @@ void Paint(int x, int y, int fill, int border) {
     if (detail::PixelAt(v, x, y) == border) return;
 
     TakenMap taken;
-    const OpenBytes bytes(v, taken, border);
     std::vector<std::pair<int, int>> seeds;
     seeds.reserve(1024);
     seeds.emplace_back(x, y);
-    // The open bytes of the seed's row, worked out from the seed's byte
-    // outwards as far as the span reaches: bytes first to last.
     uint8_t open[kRowBytes];
-    int first = 0, last = -1;
-    int at = 0;
-    auto openAt = [&](int b) {
-        while (b < first) {
-            --first;
-            open[first] = bytes.At(at + first);
-        }
-        while (b > last) {
-            ++last;
-            open[last] = bytes.At(at + last);
-        }
-        return open[b];
-    };
-    auto isOpen = [&](int px) { return (openAt(px >> 3) & (0x80 >> (px & 7))) != 0; };
     while (!seeds.empty()) {
         const auto [sx, sy] = seeds.back();
         seeds.pop_back();
-        at = sy * kRowBytes;
-        first = sx >> 3;
-        last = first - 1;
-        if (!isOpen(sx)) continue;
+        OpenRow(v, taken, sy, border, open);
+        if (!Bit(open, sx)) continue;
         int left = sx;
         while (left > 0) {
-            if ((left & 7) == 0 && left >= 8 && openAt((left >> 3) - 1) == 0xFF) {
+            if ((left & 7) == 0 && left >= 8 && open[(left >> 3) - 1] == 0xFF) {
                 left -= 8;
-            } else if (isOpen(left - 1)) {
+            } else if (Bit(open, left - 1)) {
                 --left;
             } else {
                 break;
@@ -122,9 +99,9 @@ void Paint(int x, int y, int fill, int border) {
         }
         int right = sx;
         while (right < kScreenWidth - 1) {
-            if ((right & 7) == 7 && right + 8 < kScreenWidth && openAt((right >> 3) + 1) == 0xFF) {
+            if ((right & 7) == 7 && right + 8 < kScreenWidth && open[(right >> 3) + 1] == 0xFF) {
                 right += 8;
-            } else if (isOpen(right + 1)) {
+            } else if (Bit(open, right + 1)) {
                 ++right;
             } else {
                 break;
@@ -141,8 +118,8 @@ void Paint(int x, int y, int fill, int border) {
             }
         }
         detail::FillSpan(v, sy, left, right, fill);
-        SeedRow(bytes, sy - 1, left, right, seeds);
-        SeedRow(bytes, sy + 1, left, right, seeds);
+        SeedRow(v, taken, sy - 1, left, right, border, seeds);
+        SeedRow(v, taken, sy + 1, left, right, border, seeds);
     }
     ++v.changes;
 }
