@@ -69,7 +69,7 @@ max_len() {
   case $1 in
     icon) echo 2100 ;;      # a whole picture is 2,057 bytes
     links) echo 1600 ;;     # the defaults' file is 1,514 bytes
-    batch | draw | settings) echo 1024 ;;
+    batch | draw | settings) echo 1024 ;;  # a RUN.BAT, a macro string, a settings file
     *) echo 4096 ;;
   esac
 }
