@@ -385,7 +385,7 @@ static bool Resolve(const std::string& path, DosName& name, int openFlags, int* 
     host = drive->root;
     bool found = true;
     size_t first = 0;
-    if (parts.size() > 1) {
+    if (!parts.empty()) {
         std::string folder = drive->root;
         for (size_t i = 0; i + 1 < parts.size(); ++i) folder = JoinHostPath(folder, parts[i]);
         if (const Listing* listing = ListingOf(folder)) {

@@ -1,7 +1,8 @@
 // Flood fill as BASIC's PAINT does it: from a seed, through every pixel that
 // is not of the border colour, four-connected. Scanline fill with its own
 // stack, so even the whole screen costs one pass and no deep recursion; rows
-// are looked at eight pixels a byte, straight on the planes.
+// are looked at eight pixels a byte, straight on the planes, the rows above
+// and below a span only as far as the span reaches.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -27,10 +28,12 @@ bool Bit(const uint8_t* row, int x) {
     return row[x >> 3] & (0x80 >> (x & 7));
 }
 
-// The open pixels of row y (not of the border colour, not taken), a bit each.
-void OpenRow(const detail::VgaState& v, const TakenMap& taken, int y, int border, uint8_t* open) {
+// The open pixels of row y (not of the border colour, not taken), a bit
+// each, in bytes first to last of the row.
+void OpenRow(const detail::VgaState& v, const TakenMap& taken, int y, int border, uint8_t* open,
+             int first = 0, int last = kRowBytes - 1) {
     const int at = y * kRowBytes;
-    for (int b = 0; b < kRowBytes; ++b) {
+    for (int b = first; b <= last; ++b) {
         uint8_t same = 0xFF;  // the bits whose colour equals the border's
         for (int p = 0; p < 4; ++p) {
             const uint8_t ink = (border >> p) & 1 ? 0xFF : 0x00;
@@ -40,12 +43,13 @@ void OpenRow(const detail::VgaState& v, const TakenMap& taken, int y, int border
     }
 }
 
-// Pushes a seed for each run of open pixels of row y between left and right.
+// Pushes a seed for each run of open pixels of row y between left and right;
+// only the bytes under that stretch are looked at.
 void SeedRow(const detail::VgaState& v, const TakenMap& taken, int y, int left, int right,
              int border, std::vector<std::pair<int, int>>& seeds) {
     if (y < 0 || y >= kScreenHeight) return;
     uint8_t open[kRowBytes];
-    OpenRow(v, taken, y, border, open);
+    OpenRow(v, taken, y, border, open, left >> 3, right >> 3);
     bool inRun = false;
     for (int x = left; x <= right; ++x) {
         if ((x & 7) == 0 && x + 7 <= right && (open[x >> 3] == 0 || open[x >> 3] == 0xFF)) {

@@ -12,9 +12,19 @@
 #   NELVO_FUZZ_TARGETS  the targets to run, by name (default: every *_fuzz)
 #   NELVO_FUZZ_OUT      the folder for logs, crash inputs and corpora
 #                       (default: a new one under BUILD/fuzz-runs)
-#   NELVO_FUZZ_FORK     1: each target runs in libFuzzer's fork mode, going on
-#                       after a crash and collecting every crash it finds
+#   NELVO_FUZZ_FORK     N (1 or more): each target runs in libFuzzer's fork
+#                       mode with N worker processes at a time, going on after
+#                       a crash and collecting every crash it finds; the
+#                       figures are then those of all its workers together
+#   NELVO_FUZZ_RUNS     stop each target after this many inputs (SECONDS stays
+#                       the upper bound)
+#   NELVO_FUZZ_PREBUILT 1: the targets in the build folder are run as they are,
+#                       not configured and built again (so that a long run
+#                       goes on with one build while the sources change)
 #   NELVO_FUZZ_KEEP_CORPUS  1: the corpora stay in the output folder
+#
+# Each target takes inputs up to the length its files need (max_len below):
+# longer ones only repeat what shorter ones do, at a higher cost.
 #
 # The seeds of a target are tests/fuzz/corpus/NAME (NAME without _fuzz) and
 # the data files listed below; they are copied into a fresh corpus in the
@@ -29,10 +39,12 @@ build=${NELVO_FUZZ_BUILD:-build-fuzz}
 jobs=${NELVO_FUZZ_JOBS:-$(nproc)}
 fork=${NELVO_FUZZ_FORK:-0}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DNELVO_FUZZ=ON -DNELVO_TESTS=OFF -DNELVO_BENCH=OFF -DNELVO_WERROR=ON \
-  >/dev/null
-cmake --build "$build" -j "$(nproc)"
+if [ "${NELVO_FUZZ_PREBUILT:-0}" != 1 ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DNELVO_FUZZ=ON -DNELVO_TESTS=OFF -DNELVO_BENCH=OFF -DNELVO_WERROR=ON \
+    >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+fi
 
 out=${NELVO_FUZZ_OUT:-$build/fuzz-runs/$(date +%Y%m%d-%H%M%S)-$$}
 mkdir -p "$out/logs" "$out/crashes" "$out/corpus"
@@ -49,6 +61,16 @@ data_seeds() {
     icon) echo data/DATA/IMAGES/*.BIF ;;
     tips) echo data/DATA/DAILYTIP.DAT ;;
     script) echo scripts/tour.scr ;;
+  esac
+}
+
+# The longest input of a target, in bytes.
+max_len() {
+  case $1 in
+    icon) echo 2100 ;;      # a whole picture is 2,057 bytes
+    links) echo 1600 ;;     # the defaults' file is 1,514 bytes
+    batch | draw | settings) echo 1024 ;;  # a RUN.BAT, a macro string, a settings file
+    *) echo 4096 ;;
   esac
 }
 
@@ -81,10 +103,11 @@ run_one() {
   for seed in $(prefixed_seeds "$short"); do
     { printf '\0'; cat "$seed"; } >"$corpus/data-$(basename "$seed")"
   done
-  local args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -max_len=4096
+  local args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -max_len="$(max_len "$short")"
     -artifact_prefix="$out/crashes/$short-")
+  [ -n "${NELVO_FUZZ_RUNS:-}" ] && args+=(-runs="$NELVO_FUZZ_RUNS")
   [ -f "tests/fuzz/$short.dict" ] && args+=(-dict="tests/fuzz/$short.dict")
-  [ "$fork" = 1 ] && args+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  [ "$fork" -gt 0 ] && args+=(-fork="$fork" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   local rc=0
   NELVO_FUZZ_TMP=$scratch/$short "$build/tests/fuzz/$name" "${args[@]}" "$corpus" \
     >"$out/logs/$short.log" 2>&1 || rc=$?
@@ -110,7 +133,7 @@ for name in "${targets[@]}"; do
   short=${name%_fuzz}
   log=$out/logs/$short.log
   rc=$(cat "$out/logs/$short.rc" 2>/dev/null || echo 1)
-  if [ "$fork" = 1 ]; then
+  if [ "$fork" -gt 0 ]; then
     # Fork mode reports "#N: cov: ... exec/s N oom/timeout/crash: A/B/C ...".
     last=$(grep -E '^#[0-9]+: ' "$log" | tail -n 1 || true)
     runs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -30,12 +31,6 @@ constexpr const char* kShellWords[] = {
 constexpr int kShellNotRun = 126;
 constexpr int kShellNotFound = 127;
 
-static bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
-}
-
 static bool IsFile(const std::string& path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -54,8 +49,9 @@ static bool IsCommandInterpreter(const std::string& word) {
 
 static bool IsShellWord(const std::string& word) {
     if (word.find('=') != std::string::npos) return true;  // NAME=value before a command
+    const std::string lower = pc::LowerAscii(word);
     for (const char* w : kShellWords) {
-        if (pc::LowerAscii(word) == w) return true;
+        if (lower == w) return true;
     }
     return false;
 }
@@ -78,14 +74,17 @@ static std::string ResolveProgram(const std::string& word, const std::string& ho
         names.push_back(word + ".COM");
         names.push_back(word + ".EXE");
     }
+    // Each name is looked up once: the first that can be run wins, else the
+    // first that is a file at all.
+    std::string anyFile;
     for (const std::string& name : names) {
         std::string host = pc::HostPath(name);
-        if (IsExecutableFile(host)) return host;
+        struct stat st {};
+        if (host.empty() || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (access(host.c_str(), X_OK) == 0) return host;
+        if (anyFile.empty()) anyFile = std::move(host);
     }
-    for (const std::string& name : names) {
-        std::string host = pc::HostPath(name);
-        if (IsFile(host)) return host;
-    }
+    if (!anyFile.empty()) return anyFile;
     if (word.find_first_of("\\:") != std::string::npos) return "";
     std::string found = FindOnPath(word);
     if (!found.empty()) {

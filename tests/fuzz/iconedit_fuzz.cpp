@@ -26,9 +26,12 @@ bool Plausible(const IconCells& cells) {
 }
 
 // Cells that no reader makes, to see that a refusal leaves them alone.
-IconCells Marked() {
-    IconCells cells;
-    cells.fill(99);
+const IconCells& Marked() {
+    static const IconCells cells = [] {
+        IconCells marked;
+        marked.fill(99);
+        return marked;
+    }();
     return cells;
 }
 

@@ -19,12 +19,14 @@
 //
 // A message box waits for a key: Enter keys put in the keyboard buffer
 // before each call answer them, and what is left is thrown away after.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,9 +43,21 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-std::string Contents(const std::string& relative) {
-    std::ifstream in(fuzz::HostFile(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// Whether a file under C:\NELVO holds exactly these bytes (one read of at
+// most one byte more than they are).
+bool Holds(const std::string& relative, const std::string& bytes) {
+    const int fd = open(fuzz::HostFile(relative).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string got(bytes.size() + 1, '\0');
+    const ssize_t n = pread(fd, got.data(), got.size(), 0);
+    close(fd);
+    return n == static_cast<ssize_t>(bytes.size()) && got.compare(0, bytes.size(), bytes) == 0;
+}
+
+// The length of a file under C:\NELVO, -1 when it is not there.
+long Length(const std::string& relative) {
+    struct stat st;
+    return stat(fuzz::HostFile(relative).c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
 // Runs a routine that may show message boxes (at most two: a failed save
@@ -60,7 +74,7 @@ void CheckDefaults() {
     Check(Desktop().Links.size() == 8);
     Check(Desktop().Links[0].Caption.Read() == "Tic Tac Toe" &&
           Desktop().Links[7].Caption.Read() == "Configuration");
-    Check(Contents("DATA/CONFIG/DESKLINK.DAT").size() == 2 + 8 * kRecord);
+    Check(Length("DATA/CONFIG/DESKLINK.DAT") == static_cast<long>(2 + 8 * kRecord));
 }
 
 std::string Bytes(const std::vector<LinkType>& links) {
@@ -68,7 +82,7 @@ std::string Bytes(const std::vector<LinkType>& links) {
 }
 
 // What a short last record is filled up with: the rest of an ordinary link.
-std::string Template() {
+std::string MakeTemplate() {
     LinkType link;
     link.Caption.Store("Fuzzed link");
     link.Command.Store("PROGRAM.EXE");
@@ -123,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file += '\0';
         file.append(reinterpret_cast<const char*>(data), size);
         // A short last record ends as a link of its own would.
-        const std::string fill = Template();
+        static const std::string fill = MakeTemplate();
         while (file.size() < 2 + count * kRecord) file += fill[(file.size() - 2) % kRecord];
     }
     static bool backup = false;  // a damaged file was kept as DESKLINK.BAK
@@ -146,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     backup = damaged;
     if (damaged) {
-        Check(Contents("DATA/CONFIG/DESKLINK.BAK") == file);
+        Check(Holds("DATA/CONFIG/DESKLINK.BAK", file));
     } else {
         Check(!fuzz::Exists("DATA/CONFIG/DESKLINK.BAK"));
     }

@@ -53,14 +53,16 @@ void Load(std::array<uint8_t, pc::kPlaneBytes>& plane, const uint8_t* bytes, siz
     }
 }
 
-// Every plane filled with a byte of its own, through the map mask.
-void Fill(uint8_t seed) {
+// Every plane filled with a byte of its own, through the map mask; planes,
+// when given, gets the same bytes.
+void Fill(uint8_t seed, Planes* planes = nullptr) {
     static uint8_t bytes[pc::kPlaneBytes];
     for (int plane = 0; plane < 4; ++plane) {
-        std::memset(bytes, seed + plane * 61, sizeof bytes);
+        uint8_t* fill = planes ? (*planes)[plane].data() : bytes;
+        std::memset(fill, seed + plane * 61, pc::kPlaneBytes);
         pc::OutPort(0x3C4, 2);
         pc::OutPort(0x3C5, static_cast<uint8_t>(1 << plane));
-        pc::detail::CopyToVideo(0, bytes, pc::kPlaneBytes);
+        pc::detail::CopyToVideo(0, fill, pc::kPlaneBytes);
     }
     pc::OutPort(0x3C4, 2);
     pc::OutPort(0x3C5, 15);
@@ -100,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          "DATA/TEMP/FUZZ.RED", "DATA/TEMP/FUZZ.INT"};
 
     // A known picture underneath, different from input to input.
-    Fill(static_cast<uint8_t>(size));
-    ReadPlanes(*before);
+    Fill(static_cast<uint8_t>(size), before);
 
     // Four parts, the last taking what is left over.
     const size_t quarter = size / 4;

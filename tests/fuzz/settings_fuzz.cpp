@@ -54,9 +54,8 @@ struct Plain {
 Plain ReadPlainly(const std::vector<std::string>& wanted) {
     Plain plain;
     plain.values.assign(wanted.size(), kDefault);
-    const std::string path = BasePath() + kFile;
-    if (pc::FileSize(path) <= 0) return plain;
-    const int handle = pc::FileOpen(path, pc::FileMode::Input);
+    // A missing file and an empty one both give the defaults.
+    const int handle = pc::FileOpen(BasePath() + kFile, pc::FileMode::Input);
     if (!handle) return plain;
     std::vector<bool> found(wanted.size());
     std::vector<std::string> seen;

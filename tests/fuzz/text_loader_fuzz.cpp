@@ -5,9 +5,14 @@
 // cost one reading, and whether a text is on display already (bit 4). A file that is empty or does
 // not fit brings up a message box; an Enter put into the keyboard buffer beforehand answers it, and
 // what is left of it is read away afterwards.
+//
+// The plain reading walks the bytes once and is left out of the fuzzer's
+// coverage: its branches only repeat the loader's, at a cost that grows with
+// every byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_install.h"
@@ -20,16 +25,25 @@ TextViewerState g_viewer;
 
 constexpr size_t kMaxDisplayLines = 32765;
 
-// Walks the display lines of the bytes (a line longer than 80 characters
-// cut into pieces of 78), handing each to take; false as soon as take does.
-template <typename Take>
-bool ForEachDisplayLine(const std::string& content, Take take) {
-    auto add = [&](size_t begin, size_t end) {
+// The display lines of the bytes (a line longer than 80 characters cut into
+// pieces of 78), as begin and end offsets, and whether they all fit in the
+// list: the walk stops at the first line past its room.
+struct DisplayLines {
+    std::vector<std::pair<size_t, size_t>> lines;
+    bool fits = true;
+};
+
+__attribute__((no_sanitize("coverage"))) DisplayLines PlainLines(const std::string& content) {
+    DisplayLines plain;
+    auto add = [&](size_t begin, size_t end) __attribute__((no_sanitize("coverage"))) {
         while (end - begin > 80) {
-            if (!take(begin, begin + 78)) return false;
+            if (plain.lines.size() == kMaxDisplayLines) return false;
+            plain.lines.emplace_back(begin, begin + 78);
             begin += 78;
         }
-        return take(begin, end);
+        if (plain.lines.size() == kMaxDisplayLines) return false;
+        plain.lines.emplace_back(begin, end);
+        return true;
     };
     size_t begin = 0;
     bool open = false;  // a line has begun that no line end has closed
@@ -39,12 +53,33 @@ bool ForEachDisplayLine(const std::string& content, Take take) {
             open = true;
             continue;
         }
-        if (!add(begin, i)) return false;
+        if (!add(begin, i)) {
+            plain.fits = false;
+            return plain;
+        }
         if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
         begin = i + 1;
         open = false;
     }
-    return !open || add(begin, content.size());
+    if (open && !add(begin, content.size())) plain.fits = false;
+    return plain;
+}
+
+// Whether each entry after the first holds its line's bytes, and none is
+// longer than 80 characters.
+__attribute__((no_sanitize("coverage"))) bool SameLines(const std::vector<std::string>& entries,
+                                                        const std::string& content,
+                                                        const DisplayLines& plain) {
+    for (size_t i = 0; i < plain.lines.size(); ++i) {
+        const auto [begin, end] = plain.lines[i];
+        if (entries[i + 1].compare(0, std::string::npos, content, begin, end - begin) != 0) {
+            return false;
+        }
+    }
+    for (const std::string& entry : entries) {
+        if (entry.size() > 80) return false;
+    }
+    return true;
 }
 
 // What the list shows before the load: a text of its own, or nothing.
@@ -91,27 +126,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!pc::Inkey().empty()) {
     }
 
-    size_t count = 0;
-    const bool fits =
-        ForEachDisplayLine(content, [&](size_t, size_t) { return ++count <= kMaxDisplayLines; });
+    const DisplayLines plain = PlainLines(content);
+    const size_t count = plain.lines.size();
     if (content.empty()) {
         // Not found: the list is not touched.
         if (loaded != kFalse || g_viewer.TextLines.size() != before) __builtin_trap();
-    } else if (fits) {
+    } else if (plain.fits) {
         // An empty entry, the lines, an empty entry and the end marker.
         if (loaded != kTrue || g_viewer.TextLines.size() != count + 3) __builtin_trap();
         if (!g_viewer.TextLines[0].empty() || !g_viewer.TextLines[count + 1].empty() ||
             g_viewer.TextLines[count + 2] != "* end of file *") {
             __builtin_trap();
         }
-        size_t entry = 1;
-        ForEachDisplayLine(content, [&](size_t begin, size_t end) {
-            if (g_viewer.TextLines[entry++].compare(0, std::string::npos, content, begin,
-                                                    end - begin) != 0) {
-                __builtin_trap();
-            }
-            return true;
-        });
     } else {
         // Too long: a text that was there stays, else the list is emptied.
         if (loaded != kFalse) __builtin_trap();
@@ -120,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
-    for (const std::string& entry : g_viewer.TextLines) {
-        if (entry.size() > 80) __builtin_trap();
+    if (!SameLines(g_viewer.TextLines, content, loaded == kTrue ? plain : DisplayLines())) {
+        __builtin_trap();
     }
     // Nothing of the list outlives the input, so that every input frees what
     // it took.
