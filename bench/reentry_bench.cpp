@@ -115,12 +115,11 @@ Install MakeInstall() {
         << "$ThemeFile,\"DEFAULT\"\r\n$TipOfTheDay,\"0\"\r\n$Animations,\"0\"\r\n";
     std::ofstream(config / "DESKTOP.CFG", std::ios::binary)
         << "$ShowLinkDescriptions,\"1\"\r\n$ShowLinkTargetFiles,\"0\"\r\n";
-    // Once the shell waits for its user it may go: the window closes.
-    std::ofstream(dir / "run.scr") << "wait 0.2\nclose\n";
+    // No input script, as for the user: a headless run with nobody at it
+    // ends by itself once it waits for input.
     install.env = {{"NELVO_DRIVE_C", install.drive.string()},
                    {"NELVO110", "C:\\NELVO"},
                    {"NELVO_VIDEO", "headless"},
-                   {"NELVO_SCRIPT", (dir / "run.scr").string()},
                    {"NELVO_TRACE", install.trace.string()}};
     // A desktop picture with something in every plane.
     std::mt19937 random(1);
