@@ -27,11 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr int kRunBatch = 2;  // the shell's exit code for "run RUN.BAT, then me"
 
-// Exit codes of the cycle itself (sysexits.h).
-constexpr int kDisplayUnavailable = 69;
-constexpr int kConnectionBroken = 70;
-constexpr int kInstallInUse = 75;
-
 namespace {
 
 void RemovePosition() {
@@ -84,32 +79,25 @@ ShellRun RunShell(const std::vector<std::string>& argv, ChildOptions options) {
         pc::GuestEnd();
         return run;
     }
-    pc::WatchDescriptor(shell.pidfd);
     bool shown = false;
-    for (;;) {
-        pc::GuestState state = pc::ServeGuest(1.0, error);
+    const GuestRun served = ServeChild(shell, run.result, error, [&] {
         if (!shown && pc::IsGraphicsMode()) {
             // The first picture of the graphics screen: on a re-entry, the
             // desktop as the shell left it.
             shown = true;
             Trace("desktop-shown");
         }
-        if (ChildEnded(shell, run.result)) break;
-        if (state == pc::GuestState::Running) continue;
-        if (state == pc::GuestState::Closed && WaitChild(shell, 2.0, run.result)) break;
-        if (state == pc::GuestState::Closed) {
-            std::fprintf(stderr,
-                         "nelvo: the shell closed its display connection and went on; ending "
-                         "the session\n");
-        } else {
-            std::fprintf(stderr,
-                         "nelvo: the shell's display connection carried %s; ending the session\n",
-                         error.c_str());
-        }
-        run.broken = true;
-        StopChild(shell, SIGTERM, 2.0, run.result);
-        break;
+    });
+    if (served == GuestRun::Closed) {
+        std::fprintf(stderr,
+                     "nelvo: the shell closed its display connection and went on; ending "
+                     "the session\n");
+    } else if (served == GuestRun::Broken) {
+        std::fprintf(stderr,
+                     "nelvo: the shell's display connection carried %s; ending the session\n",
+                     error.c_str());
     }
+    run.broken = served != GuestRun::Ended;
     pc::GuestEnd();
     Trace("shell-end", std::to_string(run.result.exitCode));
     return run;

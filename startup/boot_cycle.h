@@ -6,6 +6,11 @@
 
 namespace startup {
 
+// Exit codes of nelvo itself (sysexits.h).
+constexpr int kDisplayUnavailable = 69;
+constexpr int kConnectionBroken = 70;
+constexpr int kInstallInUse = 75;
+
 enum class Runner { Host, Dosbox };
 
 struct CycleOptions {

@@ -224,4 +224,20 @@ void StopChild(Child& child, int sig, double graceSeconds, ChildResult& result) 
     ChildEnded(child, result, true);
 }
 
+GuestRun ServeChild(Child& child, ChildResult& result, std::string& error,
+                    const std::function<void()>& eachTurn) {
+    pc::WatchDescriptor(child.pidfd);
+    for (;;) {
+        pc::GuestState state = pc::ServeGuest(1.0, error);
+        if (eachTurn) eachTurn();
+        if (ChildEnded(child, result)) return GuestRun::Ended;
+        if (state == pc::GuestState::Running) continue;
+        if (state == pc::GuestState::Closed && WaitChild(child, 2.0, result)) {
+            return GuestRun::Ended;
+        }
+        StopChild(child, SIGTERM, 2.0, result);
+        return state == pc::GuestState::Closed ? GuestRun::Closed : GuestRun::Broken;
+    }
+}
+
 }  // namespace startup

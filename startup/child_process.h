@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,17 @@ void StopChild(Child& child, int sig, double graceSeconds, ChildResult& result);
 void HandleStopSignals();
 // The signal (SIGTERM or SIGHUP) that asked us to stop; 0 when none has.
 int StopRequest();
+
+// How a child that draws in our display as its guest ended.
+enum class GuestRun {
+    Ended,   // by itself
+    Closed,  // it closed its display connection and went on: stopped
+    Broken,  // its connection carried what is no message (error says what): stopped
+};
+// Serves the display to a started child until it ends, calling eachTurn
+// after every turn; a child that Closed or Broke is stopped with SIGTERM.
+GuestRun ServeChild(Child& child, ChildResult& result, std::string& error,
+                    const std::function<void()>& eachTurn = {});
 
 // The full name of a program on PATH, or "" when there is none.
 std::string FindOnPath(const std::string& name);

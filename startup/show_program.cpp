@@ -3,15 +3,13 @@
 #include <csignal>
 #include <cstdio>
 
+#include "boot_cycle.h"
 #include "child_process.h"
 #include "platform.h"
 
 namespace startup {
 
 namespace {
-
-constexpr int kDisplayUnavailable = 69;
-constexpr int kConnectionBroken = 70;
 
 Child& Shown() {
     static Child child;
@@ -51,20 +49,13 @@ int ShowProgram(const std::vector<std::string>& argv) {
         std::fprintf(stderr, "nelvo: cannot start %s: %s\n", argv[0].c_str(), child.error.c_str());
         return 127;
     }
-    pc::WatchDescriptor(child.pidfd);
-    bool broken = false;
-    for (;;) {
-        pc::GuestState state = pc::ServeGuest(1.0, error);
-        if (ChildEnded(child, result)) break;
-        if (state == pc::GuestState::Running) continue;
-        if (state == pc::GuestState::Closed && WaitChild(child, 2.0, result)) break;
-        std::fprintf(stderr, "nelvo: %s's display connection %s\n", argv[0].c_str(),
-                     state == pc::GuestState::Closed ? "closed while it went on"
-                                                     : ("carried " + error).c_str());
-        broken = true;
-        StopChild(child, SIGTERM, 2.0, result);
-        break;
+    const GuestRun served = ServeChild(child, result, error);
+    if (served != GuestRun::Ended) {
+        std::fprintf(
+            stderr, "nelvo: %s's display connection %s\n", argv[0].c_str(),
+            served == GuestRun::Closed ? "closed while it went on" : ("carried " + error).c_str());
     }
+    const bool broken = served != GuestRun::Ended;
     pc::GuestEnd();
     if (broken) return kConnectionBroken;
     if (result.signal) return 128 + result.signal;
