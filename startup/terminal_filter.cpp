@@ -13,7 +13,8 @@ constexpr unsigned char kDel = 0x7F;
 constexpr unsigned char kC1Lead = 0xC2;  // first byte of U+0080 to U+00BF
 constexpr int kMostSeparators = 15;      // sixteen parameters
 constexpr size_t kLongestSequence = 256;
-constexpr long kMostRepeats = 10000;  // a screen is 2,000 cells
+// A screen is 2,000 cells: more copies only scroll the same character by.
+constexpr long kMostRepeats = 2000;
 constexpr size_t kMostIntermediates = 4;
 
 bool IsControl(unsigned char c) {
@@ -174,7 +175,19 @@ void TerminalFilter::EndSequence(unsigned char final, std::string& out) {
     if (last_.empty() || pending_ > 0) return;
     long count = std::strtol(sequence_.c_str() + 2, nullptr, 10);
     count = std::clamp(count, 1L, kMostRepeats);
-    for (long i = 0; i < count; ++i) out += last_;
+    if (last_.size() == 1) {
+        out.append(static_cast<size_t>(count), last_[0]);
+        return;
+    }
+    // A character of several bytes: the copies so far are copied again,
+    // doubling them until there are enough.
+    const size_t start = out.size();
+    const size_t total = last_.size() * static_cast<size_t>(count);
+    out.reserve(start + total);
+    out += last_;
+    while (out.size() - start < total) {
+        out.append(out, start, std::min(out.size() - start, total - (out.size() - start)));
+    }
 }
 
 }  // namespace startup

@@ -621,6 +621,7 @@ TEST_F(StartupTest, TheConsoleSurvivesWhatBreaksItsTerminalLibrary) {
               "printf '\\033Pi\\001\\033'; sleep 0.2; printf '\\\\ five\\n'\n"
               "printf '\\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20m six\\n'\n"
               "printf 'x\\033[4b eight\\n'\n"
+              "printf '\\342\\224\\200\\033[3b ten\\n'\n"
               "printf '\\033P$q \\007 nine\\n'\n"
               "echo survived\n",
               true);
@@ -633,6 +634,8 @@ TEST_F(StartupTest, TheConsoleSurvivesWhatBreaksItsTerminalLibrary) {
         EXPECT_NE(screen.find(word), std::string::npos) << word << " in\n" << screen;
     }
     EXPECT_NE(screen.find("xxxxx eight"), std::string::npos) << "REP repeats what was printed";
+    EXPECT_NE(screen.find("\u2500\u2500\u2500\u2500 ten"), std::string::npos)
+        << "and a character of several bytes whole";
 }
 
 // ---------------------------------------------------------------------------
