@@ -28,25 +28,71 @@ bool Bit(const uint8_t* row, int x) {
     return row[x >> 3] & (0x80 >> (x & 7));
 }
 
-// The open pixels of row y (not of the border colour, not taken), a bit
-// each, in bytes first to last of the row.
-void OpenRow(const detail::VgaState& v, const TakenMap& taken, int y, int border, uint8_t* open,
-             int first = 0, int last = kRowBytes - 1) {
-    const int at = y * kRowBytes;
-    for (int b = first; b <= last; ++b) {
-        uint8_t same = 0xFF;  // the bits whose colour equals the border's
-        for (int p = 0; p < 4; ++p) {
-            const uint8_t ink = (border >> p) & 1 ? 0xFF : 0x00;
-            same &= static_cast<uint8_t>(~(v.planes[p][at + b] ^ ink));
-        }
-        open[b] = static_cast<uint8_t>(~same & ~taken.bits[at + b]);
-    }
+// The border colour as four plane bytes: all ones where its bit is set.
+struct BorderInk {
+    uint8_t plane[4];
+};
+
+BorderInk InkOf(int border) {
+    BorderInk ink;
+    for (int p = 0; p < 4; ++p) ink.plane[p] = static_cast<uint8_t>(-((border >> p) & 1));
+    return ink;
 }
+
+// One row of the four planes and of the taken map.
+struct PlaneRow {
+    const uint8_t* plane[4];
+    const uint8_t* taken;
+};
+
+PlaneRow RowOf(const detail::VgaState& v, const TakenMap& taken, int y) {
+    const int at = y * kRowBytes;
+    return PlaneRow{{v.planes[0] + at, v.planes[1] + at, v.planes[2] + at, v.planes[3] + at},
+                    taken.bits.data() + at};
+}
+
+// The open pixels of byte b of a row (not of the border colour, not taken),
+// a bit each, leftmost pixel in the top bit: a pixel differs from the
+// border in some plane.
+uint8_t OpenByte(const PlaneRow& row, int b, const BorderInk& ink) {
+    const uint8_t differs = (row.plane[0][b] ^ ink.plane[0]) | (row.plane[1][b] ^ ink.plane[1]) |
+                            (row.plane[2][b] ^ ink.plane[2]) | (row.plane[3][b] ^ ink.plane[3]);
+    return static_cast<uint8_t>(differs & ~row.taken[b]);
+}
+
+// The open pixels of row y in bytes first to last of the row.
+void OpenRow(const detail::VgaState& v, const TakenMap& taken, int y, const BorderInk& border,
+             uint8_t* open, int first, int last) {
+    const PlaneRow row = RowOf(v, taken, y);
+    for (int b = first; b <= last; ++b) open[b] = OpenByte(row, b, border);
+}
+
+// A row's open bytes, each worked out when it is first asked for: a span
+// looks only at the bytes it reaches.
+class LazyRow {
+   public:
+    LazyRow(const detail::VgaState& v, const TakenMap& taken, int y, const BorderInk& border)
+        : row_(RowOf(v, taken, y)), border_(border) {}
+    uint8_t Byte(int b) {
+        if (!(known_[b >> 6] >> (b & 63) & 1)) {
+            open_[b] = OpenByte(row_, b, border_);
+            known_[b >> 6] |= uint64_t{1} << (b & 63);
+        }
+        return open_[b];
+    }
+    bool Open(int x) { return Byte(x >> 3) & (0x80 >> (x & 7)); }
+
+   private:
+    PlaneRow row_;
+    const BorderInk& border_;
+    uint64_t known_[2] = {0, 0};
+    uint8_t open_[kRowBytes] = {};
+};
 
 // Pushes a seed for each run of open pixels of row y between left and right;
 // only the bytes under that stretch are looked at.
 void SeedRow(const detail::VgaState& v, const TakenMap& taken, int y, int left, int right,
-             int border, std::vector<std::pair<int, int>>& seeds) {
+             const BorderInk& border, std::vector<std::pair<int, int>>& seeds) {
     if (y < 0 || y >= kScreenHeight) return;
     uint8_t open[kRowBytes];
     OpenRow(v, taken, y, border, open, left >> 3, right >> 3);
@@ -78,20 +124,20 @@ void Paint(int x, int y, int fill, int border) {
     if (detail::PixelAt(v, x, y) == border) return;
 
     TakenMap taken;
+    const BorderInk ink = InkOf(border);
     std::vector<std::pair<int, int>> seeds;
     seeds.reserve(1024);
     seeds.emplace_back(x, y);
-    uint8_t open[kRowBytes];
     while (!seeds.empty()) {
         const auto [sx, sy] = seeds.back();
         seeds.pop_back();
-        OpenRow(v, taken, sy, border, open);
-        if (!Bit(open, sx)) continue;
+        LazyRow open(v, taken, sy, ink);
+        if (!open.Open(sx)) continue;
         int left = sx;
         while (left > 0) {
-            if ((left & 7) == 0 && left >= 8 && open[(left >> 3) - 1] == 0xFF) {
+            if ((left & 7) == 0 && left >= 8 && open.Byte((left >> 3) - 1) == 0xFF) {
                 left -= 8;
-            } else if (Bit(open, left - 1)) {
+            } else if (open.Open(left - 1)) {
                 --left;
             } else {
                 break;
@@ -99,9 +145,10 @@ void Paint(int x, int y, int fill, int border) {
         }
         int right = sx;
         while (right < kScreenWidth - 1) {
-            if ((right & 7) == 7 && right + 8 < kScreenWidth && open[(right >> 3) + 1] == 0xFF) {
+            if ((right & 7) == 7 && right + 8 < kScreenWidth &&
+                open.Byte((right >> 3) + 1) == 0xFF) {
                 right += 8;
-            } else if (Bit(open, right + 1)) {
+            } else if (open.Open(right + 1)) {
                 ++right;
             } else {
                 break;
@@ -118,8 +165,8 @@ void Paint(int x, int y, int fill, int border) {
             }
         }
         detail::FillSpan(v, sy, left, right, fill);
-        SeedRow(v, taken, sy - 1, left, right, border, seeds);
-        SeedRow(v, taken, sy + 1, left, right, border, seeds);
+        SeedRow(v, taken, sy - 1, left, right, ink, seeds);
+        SeedRow(v, taken, sy + 1, left, right, ink, seeds);
     }
     ++v.changes;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -529,6 +530,60 @@ TEST(PaintTest, FollowsAWindingPathAcrossTheScreen) {
         for (int x = 0; x < 640; x += 2) unfilled += pc::Point(x, y) != 5;
     }
     EXPECT_EQ(unfilled, 0);
+}
+
+// The fill against the plain definition, pixel by pixel from the seed
+// through four-connected pixels not of the border colour, on scenes of
+// random lines, boxes and circles in a few colours (the fill colour among
+// them, which must not stop the fill).
+TEST(PaintTest, FillsWhatAPlainPixelFillFillsOnRandomScenes) {
+    std::mt19937 random(1989);
+    auto any = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int scene = 0; scene < 60; ++scene) {
+        pc::GraphicsMode();
+        for (int i = any(40); i-- > 0;) {
+            const int c = any(4) + 1;
+            switch (any(3)) {
+                case 0:
+                    pc::Line(any(640), any(480), any(640), any(480), c);
+                    break;
+                case 1:
+                    pc::Box(any(640), any(480), any(640), any(480), c);
+                    break;
+                default:
+                    pc::Circle(any(640), any(480), any(200), c);
+            }
+        }
+        const int border = any(4) + 1, fill = any(5) + 1, sx = any(640), sy = any(480);
+        std::vector<int> expected(640 * 480);
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) expected[y * 640 + x] = pc::Point(x, y);
+        }
+        if (expected[sy * 640 + sx] != border) {
+            std::vector<char> seen(640 * 480, 0);
+            std::vector<std::pair<int, int>> todo = {{sx, sy}};
+            seen[sy * 640 + sx] = 1;
+            while (!todo.empty()) {
+                auto [x, y] = todo.back();
+                todo.pop_back();
+                expected[y * 640 + x] = fill;
+                const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                for (const auto& n : next) {
+                    if (n[0] < 0 || n[0] >= 640 || n[1] < 0 || n[1] >= 480) continue;
+                    const int at = n[1] * 640 + n[0];
+                    if (seen[at] || pc::Point(n[0], n[1]) == border) continue;
+                    seen[at] = 1;
+                    todo.push_back({n[0], n[1]});
+                }
+            }
+        }
+        pc::Paint(sx, sy, fill, border);
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) wrong += pc::Point(x, y) != expected[y * 640 + x];
+        }
+        ASSERT_EQ(wrong, 0) << "scene " << scene;
+    }
 }
 
 TEST(PaintTest, StartOnTheBorderOrOffTheScreenDoesNothing) {
