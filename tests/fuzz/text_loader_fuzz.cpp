@@ -9,6 +9,7 @@
 // The plain reading walks the bytes once and is left out of the fuzzer's
 // coverage: its branches only repeat the loader's, at a cost that grows with
 // every byte.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,8 @@ struct DisplayLines {
 
 __attribute__((no_sanitize("coverage"))) DisplayLines PlainLines(const std::string& content) {
     DisplayLines plain;
+    // A line takes a byte at least: one reservation instead of a growing list.
+    plain.lines.reserve(std::min(content.size() + 1, kMaxDisplayLines + 1));
     auto add = [&](size_t begin, size_t end) __attribute__((no_sanitize("coverage"))) {
         while (end - begin > 80) {
             if (plain.lines.size() == kMaxDisplayLines) return false;
