@@ -2,6 +2,8 @@
 // process's display (NELVO_DISPLAY). Frames go into the shared screen, input
 // comes over the socket; see display_link.h.
 #include <fcntl.h>
+#include <link.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 
 #include "display_link.h"
 #include "hub.h"
+#include "machine.h"
 
 namespace pc::detail {
 
@@ -109,6 +112,8 @@ class GuestBackend final : public Backend {
                 case link::kShown:
                     awaitingShown_ = false;
                     break;
+                case link::kGo:
+                    break;  // taken at the start already, when the program waited for it
                 default:
                     return Lost();
             }
@@ -195,6 +200,56 @@ class GuestBackend final : public Backend {
 };
 
 }  // namespace
+
+namespace {
+
+// The program's own pages, mapped in at once: its code read, its data and
+// zeroed memory written to (each where the system can do that).
+int MapInSegment(dl_phdr_info* info, size_t, void*) {
+    const long page = sysconf(_SC_PAGESIZE);
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD) continue;
+        const uintptr_t start =
+            (info->dlpi_addr + segment.p_vaddr) & ~static_cast<uintptr_t>(page - 1);
+        const uintptr_t end = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+        void* at = reinterpret_cast<void*>(start);
+        if (!(segment.p_flags & PF_W) || madvise(at, end - start, MADV_POPULATE_WRITE) != 0) {
+            madvise(at, end - start, MADV_POPULATE_READ);
+        }
+    }
+    return 1;  // the program only, not the libraries after it
+}
+
+}  // namespace
+
+void AwaitGuestTurn() {
+    const char* name = std::getenv(link::kEnvironmentName);
+    int socketFd = -1, memoryFd = -1;
+    if (!name || !ParseName(name, socketFd, memoryFd)) return;
+    int type = 0;
+    socklen_t size = sizeof type;
+    if (getsockopt(socketFd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_SEQPACKET) {
+        return;  // opening the back end says what is wrong
+    }
+    bool prepared = false;
+    for (;;) {
+        link::Message m;
+        const int got = link::Receive(socketFd, m);
+        if (got == -1) _exit(0);  // let go before its turn: it never ran
+        if (got != 0) return;     // the go; anything else is the back end's to judge
+        if (!prepared) {
+            // Started ahead of its turn: what the run will need of memory
+            // is taken now, so that the turn costs no page faults for it.
+            prepared = true;
+            dl_iterate_phdr(MapInSegment, nullptr);
+            PlaneMemory::Get().Populate();
+            continue;
+        }
+        pollfd readable{socketFd, POLLIN, 0};
+        if (poll(&readable, 1, -1) < 0 && errno != EINTR) return;
+    }
+}
 
 Backend* OpenGuestBackend(const std::string& name, std::string& error) {
     auto* backend = new GuestBackend();

@@ -30,11 +30,10 @@ bool Send(const detail::link::Message& m) {
     return true;
 }
 
-}  // namespace
-
-std::string GuestConnect(std::string& error) {
+// A socket pair and a shared screen for a guest, with the guest's copies of
+// the descriptors open for it to inherit. The entry names them.
+std::string Connect(detail::HostedGuest& guest, std::string& error) {
     namespace link = detail::link;
-    GuestEnd();
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         error = std::string("no socket pair: ") + std::strerror(errno);
@@ -67,20 +66,69 @@ std::string GuestConnect(std::string& error) {
     link::Put32(screen, link::kHostFlagsAt,
                 detail::CurrentBackend().IsVirtualTime() ? link::kHostVirtualTime : 0);
 
-    Guest().attached = true;
-    Guest().socket = pair[0];
-    Guest().childSocket = childSocket;
-    Guest().childMemory = childMemory;
-    Guest().screen = screen;
-    // The guest takes the input script up where this program leaves it.
-    detail::ScriptSave();
+    guest = detail::HostedGuest{};
+    guest.attached = true;
+    guest.socket = pair[0];
+    guest.childSocket = childSocket;
+    guest.childMemory = childMemory;
+    guest.screen = screen;
     return std::string(link::kEnvironmentName) + "=" + std::to_string(childSocket) + "," +
            std::to_string(childMemory);
+}
+
+void Drop(detail::HostedGuest& guest) {
+    if (!guest.attached) return;
+    CloseFd(guest.childSocket);
+    CloseFd(guest.childMemory);
+    CloseFd(guest.socket);
+    munmap(guest.screen, detail::link::kScreenBytes);
+    guest = detail::HostedGuest{};
+}
+
+// The guest takes the input script up where this program leaves it, and
+// begins.
+void Begin() {
+    detail::ScriptSave();
+    Send(detail::link::Message{detail::link::kGo, 0, 0, 0});
+}
+
+}  // namespace
+
+std::string GuestConnect(std::string& error) {
+    GuestEnd();
+    std::string entry = Connect(Guest(), error);
+    if (!entry.empty()) Begin();
+    return entry;
+}
+
+std::string GuestConnectWaiting(std::string& error) {
+    GuestDropWaiting();
+    return Connect(detail::TheMachine().waiting, error);
+}
+
+bool GuestResume() {
+    detail::HostedGuest& waiting = detail::TheMachine().waiting;
+    if (!waiting.attached) return false;
+    GuestEnd();
+    Guest() = waiting;
+    waiting = detail::HostedGuest{};
+    detail::ScriptSave();
+    if (!detail::link::Send(Guest().socket, detail::link::Message{detail::link::kGo, 0, 0, 0})) {
+        GuestEnd();  // it is gone
+        return false;
+    }
+    return true;
+}
+
+void GuestDropWaiting() {
+    Drop(detail::TheMachine().waiting);
 }
 
 void GuestStarted() {
     CloseFd(Guest().childSocket);
     CloseFd(Guest().childMemory);
+    CloseFd(detail::TheMachine().waiting.childSocket);
+    CloseFd(detail::TheMachine().waiting.childMemory);
 }
 
 GuestState ServeGuest(double seconds, std::string& error) {
@@ -118,7 +166,7 @@ GuestState ServeGuest(double seconds, std::string& error) {
 
 void GuestEnd() {
     if (!Guest().attached) return;
-    detail::DropGuest();
+    Drop(Guest());
     detail::PointerState p = detail::Pointer();
     detail::ShowPointer(p.x, p.y, false);
     detail::ScriptResume();
@@ -127,13 +175,8 @@ void GuestEnd() {
 namespace detail {
 
 void DropGuest() {
-    HostedGuest& guest = Guest();
-    if (!guest.attached) return;
-    CloseFd(guest.childSocket);
-    CloseFd(guest.childMemory);
-    CloseFd(guest.socket);
-    munmap(guest.screen, link::kScreenBytes);
-    guest = HostedGuest{};
+    Drop(Guest());
+    Drop(TheMachine().waiting);
 }
 
 bool GuestKey(const std::string& key) {

@@ -28,6 +28,10 @@ PlaneMemory& PlaneMemory::Get() {
     return memory;
 }
 
+void PlaneMemory::Populate() {
+    if (untouched_ && madvise(bytes_, kBytes, MADV_POPULATE_WRITE) == 0) untouched_ = false;
+}
+
 void PlaneMemory::Clear() {
     if (untouched_) {
         untouched_ = false;

@@ -296,6 +296,14 @@ bool StartSession(std::string& error);
 // it names stay open here until GuestStarted, so that the child inherits
 // them; nothing else does.
 std::string GuestConnect(std::string& error);
+// A connection for a child started ahead of its turn: the same entry, but
+// the child waits at its start, doing nothing, until GuestResume makes it
+// the guest (ending the one before) and lets it begin; false when it is gone.
+// GuestDropWaiting lets it go instead, and it ends without having run. One
+// child waits at a time.
+std::string GuestConnectWaiting(std::string& error);
+bool GuestResume();
+void GuestDropWaiting();
 void GuestStarted();  // the child has been started (or could not be)
 enum class GuestState { Running, Closed, Broken };
 // Shows what the guest presents and gives it the display's input, until a

@@ -44,6 +44,7 @@ void OnSignal(int sig) {
 }  // namespace
 
 void Start(int argc, char** argv) {
+    detail::AwaitGuestTurn();
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';

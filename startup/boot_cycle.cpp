@@ -1,6 +1,7 @@
 #include "boot_cycle.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -59,25 +60,84 @@ struct ShellRun {
     bool broken = false;  // the display connection failed; the cycle must end
 };
 
-// One run of the shell, which shows its screen in our display.
-ShellRun RunShell(const std::vector<std::string>& argv, ChildOptions options) {
+// What tells one NELVO110.EXE from another: a shell started ahead runs only
+// the program that is there when its turn comes.
+std::string ProgramStamp(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return std::string();
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+// Starts the next run of the shell now, while this one runs: it waits at
+// its start, having read nothing, until the cycle comes back to it; so a
+// program's end brings the desktop back without a process start.
+void StartWaitingShell(const std::vector<std::string>& argv, ChildOptions options) {
+    std::string error;
+    const std::string entry = pc::GuestConnectWaiting(error);
+    if (entry.empty()) return;  // it starts when its turn comes, as a first run does
+    options.setEnv.push_back(entry);
+    SessionState& session = Session();
+    session.waitingArgv = argv;
+    session.waitingStamp = ProgramStamp(argv[0]);
+    session.waiting = StartChild(argv, options);
+    pc::GuestStarted();
+    if (session.waiting.pid < 0) pc::GuestDropWaiting();
+}
+
+// Lets the waiting shell go: it ends without having run.
+void DropWaitingShell() {
+    Child& waiting = Session().waiting;
+    pc::GuestDropWaiting();
+    if (waiting.pid < 0) return;
+    ChildResult ignored;
+    if (!WaitChild(waiting, 1.0, ignored)) StopChild(waiting, SIGKILL, 1.0, ignored);
+    waiting = Child{};
+}
+
+// The waiting shell becomes the shell, if it is a run of argv and of the
+// program there now.
+bool ResumeWaitingShell(const std::vector<std::string>& argv) {
+    SessionState& session = Session();
+    if (session.waiting.pid < 0) return false;
+    if (session.waitingArgv != argv || session.waitingStamp != ProgramStamp(argv[0]) ||
+        !pc::GuestResume()) {
+        DropWaitingShell();
+        return false;
+    }
+    session.shell = session.waiting;
+    session.waiting = Child{};
+    return true;
+}
+
+// One run of the shell, which shows its screen in our display. When it has
+// shown it, the run after it (next) is started to wait for its turn.
+ShellRun RunShell(const std::vector<std::string>& argv, const ChildOptions& options,
+                  const std::vector<std::string>& next) {
     ShellRun run;
     std::string error;
-    std::string entry = pc::GuestConnect(error);
-    if (entry.empty()) {
-        std::fprintf(stderr, "nelvo: the display cannot be shared (%s); the shell opens its own\n",
-                     error.c_str());
-    } else {
-        options.setEnv.push_back(entry);
-    }
-    Trace("shell-start", argv.size() > 1 ? argv[1] : "");
     Child& shell = Session().shell;
-    shell = StartChild(argv, options);
-    pc::GuestStarted();
-    if (shell.pid < 0) {
-        run.result.error = shell.error;
-        pc::GuestEnd();
-        return run;
+    if (ResumeWaitingShell(argv)) {
+        Trace("shell-start", argv.size() > 1 ? argv[1] : "");
+    } else {
+        ChildOptions own = options;
+        std::string entry = pc::GuestConnect(error);
+        if (entry.empty()) {
+            std::fprintf(stderr,
+                         "nelvo: the display cannot be shared (%s); the shell opens its own\n",
+                         error.c_str());
+        } else {
+            own.setEnv.push_back(entry);
+        }
+        Trace("shell-start", argv.size() > 1 ? argv[1] : "");
+        shell = StartChild(argv, own);
+        pc::GuestStarted();
+        if (shell.pid < 0) {
+            run.result.error = shell.error;
+            pc::GuestEnd();
+            return run;
+        }
     }
     bool shown = false;
     const GuestRun served = ServeChild(shell, run.result, error, [&] {
@@ -86,6 +146,7 @@ ShellRun RunShell(const std::vector<std::string>& argv, ChildOptions options) {
             // desktop as the shell left it.
             shown = true;
             Trace("desktop-shown");
+            if (Session().waiting.pid < 0) StartWaitingShell(next, options);
         }
     });
     if (served == GuestRun::Closed) {
@@ -146,9 +207,14 @@ int RunBootCycle(const CycleOptions& options) {
     ChildOptions shellOptions;
     shellOptions.directory = pc::HostPath(installDos);
 
+    // However the cycle ends, a shell waiting for its turn goes with it.
+    struct DropWaitingAtEnd {
+        ~DropWaitingAtEnd() { DropWaitingShell(); }
+    } dropWaitingAtEnd;
     std::vector<std::string> argv = {shell, "/BOOT"};
+    const std::vector<std::string> reentry = {shell};
     for (;;) {
-        ShellRun run = RunShell(argv, shellOptions);
+        ShellRun run = RunShell(argv, shellOptions, reentry);
         const ChildResult& r = run.result;
         if (!r.started) {
             std::fprintf(stderr, "nelvo: cannot start %s: %s\n", shell.c_str(), r.error.c_str());
@@ -177,7 +243,7 @@ int RunBootCycle(const CycleOptions& options) {
         }
         Trace("batch-end", "nelvo-peak-kb " + std::to_string(PeakKb()));
         if (StopRequest()) return 128 + StopRequest();
-        argv = {shell};
+        argv = reentry;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -17,6 +18,11 @@ struct SessionState {
     std::string positionFile;
     // The shell while it runs, for the window's close routine.
     Child shell;
+    // The next run of the shell, started ahead and waiting at its start for
+    // its turn; its command line and the stamp of the program it runs.
+    Child waiting;
+    std::vector<std::string> waitingArgv;
+    std::string waitingStamp;
     // The console of the cycle, while it exists.
     Console* console = nullptr;
     // NELVO_TRACE's file, opened on the first event.

@@ -1,9 +1,33 @@
 // Whole boot cycles of the real shell, started by the real start-up program.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "support.h"
 
 namespace {
+
+// Processes still running a program of the folder.
+int ProgramsRunningFrom(const test::TempDir& dir) {
+    namespace fs = std::filesystem;
+    const std::string prefix = fs::canonical(dir.path()).string() + "/";
+    int count = 0;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc", ec)) {
+        fs::path exe = fs::read_symlink(e.path() / "exe", ec);
+        if (!ec && exe.string().rfind(prefix, 0) == 0) ++count;
+    }
+    return count;
+}
+
+// Execute: clear "C:\", type a host command, run it; the console waits at
+// the PAUSE for a key.
+std::string Execute(const std::string& command) {
+    return "key x\nwait 1\nkey n\nkey Backspace\nkey Backspace\nkey Backspace\ntype " + command +
+           "\nkey Enter\nkey Enter\nwait 1\nkey Enter\n";
+}
 
 test::RunResult Cycle(const test::TempDir& dir, const std::string& script) {
     test::WriteFile(dir / "input.scr", script);
@@ -50,6 +74,34 @@ TEST(Cycle, RunsACommandAndComesBackToTheSameDesktop) {
     ASSERT_TRUE(test::ReadPng(dir / "before.png", before));
     ASSERT_TRUE(test::ReadPng(dir / "after.png", after));
     EXPECT_EQ(before.rgb, after.rgb) << "the desktop came back pixel for pixel";
+    EXPECT_EQ(ProgramsRunningFrom(dir), 0) << "no run of the shell outlives the cycle";
+}
+
+// The next run of the shell is under way before a program ends, but it
+// reads nothing until its turn: what the program changed is what it finds.
+// Here the run-state file is gone, so it refuses to start (exit code 0).
+TEST(Cycle, TheNextRunOfTheShellFindsWhatTheProgramChanged) {
+    test::TempDir dir;
+    test::RunResult r =
+        Cycle(dir, "wait 2\nkey Enter\nwait 1\n" + Execute("rm DATA/TEMP/RUNSTAT.TMP") +
+                       "wait 2\nkey e\nwait 1\nkey y\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_FALSE(test::Exists(dir / "c/NELVO/DATA/TEMP/RUNSTAT.TMP"));
+    EXPECT_EQ(ProgramsRunningFrom(dir), 0);
+}
+
+// A program that puts another NELVO110.EXE in place (an update, say) gets
+// that one started next, not the run begun before it.
+TEST(Cycle, AShellReplacedWhileAProgramRanIsTheOneStartedNext) {
+    test::TempDir dir;
+    test::WriteFile(dir / "next.sh", "#!/bin/sh\necho started > replaced.txt\nexit 5\n");
+    std::filesystem::permissions(dir / "next.sh", std::filesystem::perms::owner_all);
+    test::RunResult r = Cycle(dir, "wait 2\nkey Enter\nwait 1\n" +
+                                       Execute("mv " + dir / "next.sh" + " NELVO110.EXE") +
+                                       "wait 2\nkey e\nwait 1\nkey y\n");
+    EXPECT_EQ(r.exitCode, 5) << r.out << r.err;
+    EXPECT_EQ(test::ReadFile(dir / "c/NELVO/replaced.txt"), "started\n");
+    EXPECT_EQ(ProgramsRunningFrom(dir), 0);
 }
 
 }  // namespace

@@ -46,5 +46,8 @@ Backend* OpenHeadlessBackend();
 // A guest's back end on the connection named by NELVO_DISPLAY; nullptr
 // when the connection is not usable (error says why).
 Backend* OpenGuestBackend(const std::string& name, std::string& error);
+// A guest (NELVO_DISPLAY) waits here for the host's go before its program
+// does anything; when the host lets it go before that, the process ends.
+void AwaitGuestTurn();
 
 }  // namespace pc::detail

@@ -30,6 +30,9 @@
 // Messages are kMessageBytes long: a 32-bit type and three 32-bit signed
 // values a, b, c (unused ones 0).
 //   host to guest:
+//     kGo       the first message: the guest may begin its run (a guest
+//               started ahead of its turn waits for it before it does
+//               anything)
 //     kKey      a: length 1 or 2, b: first byte, c: second byte (0 followed by
 //               a scan character for extended keys, as the BIOS gives them)
 //     kMove     a: x, b: y, in graphics pixels
@@ -76,6 +79,7 @@ enum Type : uint32_t {
     kButtons = 3,
     kClose = 4,
     kShown = 5,
+    kGo = 6,
     kFrame = 16,
     kWarp = 17,
 };

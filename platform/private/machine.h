@@ -41,6 +41,9 @@ class PlaneMemory {
     const uint8_t* data() const { return bytes_; }
     // All four planes to 0.
     void Clear();
+    // The pages taken from the system now, zeroed, before anything is
+    // written (a program that starts ahead of its turn does it then).
+    void Populate();
 
    private:
     PlaneMemory();
@@ -262,6 +265,7 @@ struct Machine {
     FilesState files;
     ProcessState process;
     HostedGuest guest;
+    HostedGuest waiting;  // a guest started ahead of its turn
 };
 
 Machine& TheMachine();
@@ -295,7 +299,7 @@ uint8_t ReadInputStatus();
 // Set up by Start().
 void InitFiles();
 void CloseAllFiles();
-// Lets go of a guest's connection (ResetMachine).
+// Lets go of a guest's connection and of a waiting one's (ResetMachine).
 void DropGuest();
 
 }  // namespace pc::detail
