@@ -82,6 +82,7 @@ void StartWaitingShell(const std::vector<std::string>& argv, ChildOptions option
     session.waitingArgv = argv;
     session.waitingStamp = ProgramStamp(argv[0]);
     session.waiting = StartChild(argv, options);
+    PassSignalsTo(session.shell);  // the run that is up, not the one that waits
     pc::GuestStarted();
     if (session.waiting.pid < 0) pc::GuestDropWaiting();
 }
@@ -108,6 +109,7 @@ bool ResumeWaitingShell(const std::vector<std::string>& argv) {
     }
     session.shell = session.waiting;
     session.waiting = Child{};
+    PassSignalsTo(session.shell);
     return true;
 }
 

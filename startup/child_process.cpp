@@ -162,10 +162,15 @@ Child StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
     child.pid = pid;
     child.session = !options.terminal.empty();
     child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    g_signals.childSession = child.session;
-    g_signals.childPid = pid;
+    PassSignalsTo(child);
     if (g_signals.stopSignal) SignalChild(child, g_signals.stopSignal);
     return child;
+}
+
+void PassSignalsTo(const Child& child) {
+    g_signals.childPid = 0;  // never a pid with the other one's session flag
+    g_signals.childSession = child.session;
+    g_signals.childPid = child.pid > 0 ? child.pid : 0;
 }
 
 bool ChildEnded(Child& child, ChildResult& result, bool wait) {

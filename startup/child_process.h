@@ -37,8 +37,12 @@ struct ChildResult {
     std::string error;     // why it could not be started
 };
 
-// Starts argv[0] (a path, or a name looked up on PATH) without waiting.
+// Starts argv[0] (a path, or a name looked up on PATH) without waiting. The
+// stop signals go on to it from now on (see HandleStopSignals).
 Child StartChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
+// The stop signals go on to this child instead: the one that runs, when a
+// child was started that is not running yet.
+void PassSignalsTo(const Child& child);
 // True once the child has ended, with how in result; it is then reaped
 // and its pidfd closed. With wait, blocks until then.
 bool ChildEnded(Child& child, ChildResult& result, bool wait = false);

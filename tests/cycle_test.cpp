@@ -1,6 +1,5 @@
 // Whole boot cycles of the real shell, started by the real start-up program.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -8,19 +7,6 @@
 #include "support.h"
 
 namespace {
-
-// Processes still running a program of the folder.
-int ProgramsRunningFrom(const test::TempDir& dir) {
-    namespace fs = std::filesystem;
-    const std::string prefix = fs::canonical(dir.path()).string() + "/";
-    int count = 0;
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator("/proc", ec)) {
-        fs::path exe = fs::read_symlink(e.path() / "exe", ec);
-        if (!ec && exe.string().rfind(prefix, 0) == 0) ++count;
-    }
-    return count;
-}
 
 // Execute: clear "C:\", type a host command, run it; the console waits at
 // the PAUSE for a key.
@@ -74,7 +60,7 @@ TEST(Cycle, RunsACommandAndComesBackToTheSameDesktop) {
     ASSERT_TRUE(test::ReadPng(dir / "before.png", before));
     ASSERT_TRUE(test::ReadPng(dir / "after.png", after));
     EXPECT_EQ(before.rgb, after.rgb) << "the desktop came back pixel for pixel";
-    EXPECT_EQ(ProgramsRunningFrom(dir), 0) << "no run of the shell outlives the cycle";
+    EXPECT_EQ(test::ProgramsRunningFrom(dir.path()), 0) << "no run of the shell outlives the cycle";
 }
 
 // The next run of the shell is under way before a program ends, but it
@@ -87,7 +73,7 @@ TEST(Cycle, TheNextRunOfTheShellFindsWhatTheProgramChanged) {
                        "wait 2\nkey e\nwait 1\nkey y\n");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_FALSE(test::Exists(dir / "c/NELVO/DATA/TEMP/RUNSTAT.TMP"));
-    EXPECT_EQ(ProgramsRunningFrom(dir), 0);
+    EXPECT_EQ(test::ProgramsRunningFrom(dir.path()), 0);
 }
 
 // A program that puts another NELVO110.EXE in place (an update, say) gets
@@ -101,7 +87,7 @@ TEST(Cycle, AShellReplacedWhileAProgramRanIsTheOneStartedNext) {
                                        "wait 2\nkey e\nwait 1\nkey y\n");
     EXPECT_EQ(r.exitCode, 5) << r.out << r.err;
     EXPECT_EQ(test::ReadFile(dir / "c/NELVO/replaced.txt"), "started\n");
-    EXPECT_EQ(ProgramsRunningFrom(dir), 0);
+    EXPECT_EQ(test::ProgramsRunningFrom(dir.path()), 0);
 }
 
 }  // namespace

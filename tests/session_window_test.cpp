@@ -2,6 +2,7 @@
 // console between its runs and the DOS prompt, all in the one window that
 // nelvo opens.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -199,6 +200,31 @@ TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
     EXPECT_EQ(test::ReadFile(dir / "hup.txt"), "hung up\n") << "the program had its SIGHUP";
     EXPECT_EQ(test::ReadFile(dir / "c/NELVO/DATA/CONFIG/DESKLINK.DAT").size(), 1514u)
         << "the links are as they were";
+}
+
+// SIGTERM to nelvo after a program has run: the shell that is up ends, and
+// with it the cycle; the next run of the shell, waiting for its turn, goes
+// too.
+TEST(SessionWindow, ASignalAfterAProgramEndsTheShellThatIsUp) {
+    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\n" + Execute("true") +
+                                             "wait 1\nkey Enter\nwait 2\ntext back.txt\nwait 30\n");
+    test::RunResult session;
+    std::thread run([&] { session = Session(x, dir); });
+    const bool back = WaitForFile(dir / "back.txt", 60s);
+    const int nelvo = test::FindProcess(NELVO_STARTUP_EXE, dir / "c");
+    auto sent = std::chrono::steady_clock::now();
+    if (back && nelvo > 0) kill(nelvo, SIGTERM);
+    run.join();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    ASSERT_TRUE(back) << session.err;
+    ASSERT_GT(nelvo, 0);
+    EXPECT_EQ(session.exitCode, 128 + SIGTERM) << session.err;
+    EXPECT_LT(seconds, 10);
+    EXPECT_EQ(test::ProgramsRunningFrom(dir.path()), 0);
 }
 
 TEST(SessionWindow, DosboxRunsInAWindowOfItsOwnBesideNelvos) {

@@ -53,6 +53,34 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
+int ProgramsRunningFrom(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string prefix = fs::canonical(folder, ec).string() + "/";
+    int count = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc", ec)) {
+        fs::path exe = fs::read_symlink(e.path() / "exe", ec);
+        if (!ec && exe.string().rfind(prefix, 0) == 0) ++count;
+    }
+    return count;
+}
+
+int FindProcess(const std::string& program, const std::string& text) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path wanted = fs::canonical(program, ec);
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (fs::read_symlink(e.path() / "exe", ec) != wanted || ec) continue;
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        if (cmdline.find(text) != std::string::npos) return std::stoi(name);
+    }
+    return -1;
+}
+
 void MakeDirs(const std::string& path) {
     std::filesystem::create_directories(path);
 }

@@ -30,6 +30,10 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 void MakeDirs(const std::string& path);
+// The processes running a program from under the folder, and the pid of a
+// run of program whose command line holds text.
+int ProgramsRunningFrom(const std::string& folder);
+int FindProcess(const std::string& program, const std::string& text);
 
 struct RunResult {
     int exitCode = -1;  // 128 + N when killed by signal N
