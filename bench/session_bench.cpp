@@ -81,6 +81,18 @@ std::vector<double> ShTrueRuns(int n) {
     return runs;
 }
 
+// The same for a static C program that does nothing.
+std::vector<double> NoopRuns(int n) {
+    std::vector<double> runs;
+    for (int i = 0; i < n; ++i) {
+        double start = Now();
+        pid_t pid = Spawn({NELVO_NOOP_EXE}, {});
+        waitpid(pid, nullptr, 0);
+        runs.push_back(Now() - start);
+    }
+    return runs;
+}
+
 // A link record of DESKLINK.DAT: fields filled with blanks.
 std::string Link(const std::string& caption, const std::string& command, int x, int y) {
     auto field = [](std::string s, size_t n) {
@@ -107,8 +119,9 @@ struct Event {
 struct Session {
     std::vector<double> roundTrips;  // seconds, shell exit 2 to desktop shown
     std::vector<double> batches;     // seconds, RUN.BAT start to end
-    std::vector<double> restarts;    // seconds, shell started to desktop shown
-    long shellPeakKb = 0;            // the largest of every run of the shell, when sampled
+    std::vector<double>
+        restarts;          // seconds, shell started (or let go, when it waited) to desktop shown
+    long shellPeakKb = 0;  // the largest of every run of the shell, when sampled
     long nelvoPeakKb = 0;
     bool ok = false;
 };
@@ -235,14 +248,18 @@ bool HaveXvfb() {
     return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
 }
 
-void Report(benchmark::State& state, const Session& s, const std::vector<double>& baseline) {
+void Report(benchmark::State& state, const Session& s, const std::vector<double>& baseline,
+            const std::vector<double>& noop) {
     double trip = Median(s.roundTrips);
     double sh = Median(baseline);
+    double none = Median(noop);
     state.SetIterationTime(trip);
     state.counters["launches"] = static_cast<double>(s.roundTrips.size());
     state.counters["round_trip_ms"] = trip * 1e3;
     state.counters["batch_ms"] = Median(s.batches) * 1e3;
     state.counters["restart_ms"] = Median(s.restarts) * 1e3;
+    state.counters["noop_ms"] = none * 1e3;
+    state.counters["restart_ratio"] = none > 0 ? Median(s.restarts) / none : 0;
     state.counters["sh_true_ms"] = sh * 1e3;
     state.counters["ratio"] = sh > 0 ? trip / sh : 0;
     state.counters["nelvo_peak_MB"] = s.nelvoPeakKb / 1024.0;
@@ -263,11 +280,12 @@ BENCHMARK(BM_ShellMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LaunchRoundTrip_Headless(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<double> baseline = ShTrueRuns(200);
+        std::vector<double> baseline = ShTrueRuns(200), noop = NoopRuns(200);
         Session s = RunSession("true", 40, {{"NELVO_VIDEO", "headless"}});
-        std::vector<double> after = ShTrueRuns(200);
+        std::vector<double> after = ShTrueRuns(200), noopAfter = NoopRuns(200);
         baseline.insert(baseline.end(), after.begin(), after.end());
-        Report(state, s, baseline);
+        noop.insert(noop.end(), noopAfter.begin(), noopAfter.end());
+        Report(state, s, baseline, noop);
     }
 }
 BENCHMARK(BM_LaunchRoundTrip_Headless)
@@ -284,12 +302,13 @@ void BM_LaunchRoundTrip_Window(benchmark::State& state) {
     }
     XServer x;
     for (auto _ : state) {
-        std::vector<double> baseline = ShTrueRuns(200);
+        std::vector<double> baseline = ShTrueRuns(200), noop = NoopRuns(200);
         Session s = RunSession("true", 20,
                                {{"DISPLAY", x.display()}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
-        std::vector<double> after = ShTrueRuns(200);
+        std::vector<double> after = ShTrueRuns(200), noopAfter = NoopRuns(200);
         baseline.insert(baseline.end(), after.begin(), after.end());
-        Report(state, s, baseline);
+        noop.insert(noop.end(), noopAfter.begin(), noopAfter.end());
+        Report(state, s, baseline, noop);
     }
 }
 BENCHMARK(BM_LaunchRoundTrip_Window)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
