@@ -214,9 +214,7 @@ int MapInSegment(dl_phdr_info* info, size_t, void*) {
             (info->dlpi_addr + segment.p_vaddr) & ~static_cast<uintptr_t>(page - 1);
         const uintptr_t end = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
         void* at = reinterpret_cast<void*>(start);
-        if (!(segment.p_flags & PF_W) || madvise(at, end - start, MADV_POPULATE_WRITE) != 0) {
-            madvise(at, end - start, MADV_POPULATE_READ);
-        }
+        if (segment.p_flags & PF_W) madvise(at, end - start, MADV_POPULATE_WRITE);
     }
     return 1;  // the program only, not the libraries after it
 }
