@@ -1,9 +1,10 @@
 // Flood fill as BASIC's PAINT does it: from a seed, through every pixel that
 // is not of the border colour, four-connected. Scanline fill with its own
 // stack, so even the whole screen costs one pass and no deep recursion; rows
-// are looked at eight pixels a byte, straight on the planes, the rows above
-// and below a span only as far as the span reaches.
+// are looked at 64 pixels a word, straight on the planes, the rows above and
+// below a span only as far as the span reaches.
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace pc {
 namespace {
 
 constexpr int kRowBytes = kScreenWidth / 8;
+constexpr int kWordPixels = 64;  // a row is ten words
 
 // The pixels already filled, a bit each, laid out as a plane is (leftmost
 // pixel in the top bit), so that a fill colour found inside the area does
@@ -24,92 +26,113 @@ struct TakenMap {
     std::vector<uint8_t> bits = std::vector<uint8_t>(kPlaneBytes, 0);
 };
 
-bool Bit(const uint8_t* row, int x) {
-    return row[x >> 3] & (0x80 >> (x & 7));
+uint64_t Load(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
 }
 
-// The border colour as four plane bytes: all ones where its bit is set.
+// The border colour as four plane words: all ones where its bit is set.
 struct BorderInk {
-    uint8_t plane[4];
+    uint64_t plane[4];
 };
 
 BorderInk InkOf(int border) {
     BorderInk ink;
-    for (int p = 0; p < 4; ++p) ink.plane[p] = static_cast<uint8_t>(-((border >> p) & 1));
+    for (int p = 0; p < 4; ++p) ink.plane[p] = (border >> p) & 1 ? ~uint64_t{0} : 0;
     return ink;
 }
 
-// One row of the four planes and of the taken map.
-struct PlaneRow {
-    const uint8_t* plane[4];
-    const uint8_t* taken;
-};
-
-PlaneRow RowOf(const detail::VgaState& v, const TakenMap& taken, int y) {
-    const int at = y * kRowBytes;
-    return PlaneRow{{v.planes[0] + at, v.planes[1] + at, v.planes[2] + at, v.planes[3] + at},
-                    taken.bits.data() + at};
-}
-
-// The open pixels of byte b of a row (not of the border colour, not taken),
-// a bit each, leftmost pixel in the top bit: a pixel differs from the
-// border in some plane.
-uint8_t OpenByte(const PlaneRow& row, int b, const BorderInk& ink) {
-    const uint8_t differs = (row.plane[0][b] ^ ink.plane[0]) | (row.plane[1][b] ^ ink.plane[1]) |
-                            (row.plane[2][b] ^ ink.plane[2]) | (row.plane[3][b] ^ ink.plane[3]);
-    return static_cast<uint8_t>(differs & ~row.taken[b]);
-}
-
-// The open pixels of row y in bytes first to last of the row.
-void OpenRow(const detail::VgaState& v, const TakenMap& taken, int y, const BorderInk& border,
-             uint8_t* open, int first, int last) {
-    const PlaneRow row = RowOf(v, taken, y);
-    for (int b = first; b <= last; ++b) open[b] = OpenByte(row, b, border);
-}
-
-// A row's open bytes, each worked out when it is first asked for: a span
-// looks only at the bytes it reaches.
-class LazyRow {
+// The open pixels of a row (not of the border colour, not taken), a bit each
+// as the planes hold them, worked out a word at a time when first asked for:
+// a span looks only at the words it reaches.
+class OpenRow {
    public:
-    LazyRow(const detail::VgaState& v, const TakenMap& taken, int y, const BorderInk& border)
-        : row_(RowOf(v, taken, y)), border_(border) {}
+    OpenRow(const detail::VgaState& v, const TakenMap& taken, int y, const BorderInk& ink)
+        : at_(y * kRowBytes), v_(v), taken_(taken), ink_(ink) {}
     uint8_t Byte(int b) {
-        if (!(known_[b >> 6] >> (b & 63) & 1)) {
-            open_[b] = OpenByte(row_, b, border_);
-            known_[b >> 6] |= uint64_t{1} << (b & 63);
-        }
-        return open_[b];
+        Fetch(b >> 3);
+        return bytes_[b];
     }
     bool Open(int x) { return Byte(x >> 3) & (0x80 >> (x & 7)); }
+    // The word of pixels 64w to 64w + 63: all open, none open.
+    bool AllOpen(int w) {
+        Fetch(w);
+        return Load(bytes_ + 8 * w) == ~uint64_t{0};
+    }
+    bool NoneOpen(int w) {
+        Fetch(w);
+        return Load(bytes_ + 8 * w) == 0;
+    }
 
    private:
-    PlaneRow row_;
-    const BorderInk& border_;
-    uint64_t known_[2] = {0, 0};
-    uint8_t open_[kRowBytes] = {};
+    void Fetch(int w) {
+        if (known_ >> w & 1) return;
+        known_ |= 1u << w;
+        const int at = at_ + 8 * w;
+        // A pixel is open where it differs from the border in some plane.
+        const uint64_t differs =
+            (Load(v_.planes[0] + at) ^ ink_.plane[0]) | (Load(v_.planes[1] + at) ^ ink_.plane[1]) |
+            (Load(v_.planes[2] + at) ^ ink_.plane[2]) | (Load(v_.planes[3] + at) ^ ink_.plane[3]);
+        const uint64_t open = differs & ~Load(taken_.bits.data() + at);
+        std::memcpy(bytes_ + 8 * w, &open, sizeof open);
+    }
+
+    int at_;
+    const detail::VgaState& v_;
+    const TakenMap& taken_;
+    const BorderInk& ink_;
+    unsigned known_ = 0;
+    uint8_t bytes_[kRowBytes] = {};
 };
 
 // Pushes a seed for each run of open pixels of row y between left and right;
-// only the bytes under that stretch are looked at.
+// only the words under that stretch are looked at.
 void SeedRow(const detail::VgaState& v, const TakenMap& taken, int y, int left, int right,
-             const BorderInk& border, std::vector<std::pair<int, int>>& seeds) {
+             const BorderInk& ink, std::vector<std::pair<int, int>>& seeds) {
     if (y < 0 || y >= kScreenHeight) return;
-    uint8_t open[kRowBytes];
-    OpenRow(v, taken, y, border, open, left >> 3, right >> 3);
+    OpenRow open(v, taken, y, ink);
     bool inRun = false;
-    for (int x = left; x <= right; ++x) {
-        if ((x & 7) == 0 && x + 7 <= right && (open[x >> 3] == 0 || open[x >> 3] == 0xFF)) {
-            // A whole byte alike: a run starts in it at most at its first pixel.
-            const bool allOpen = open[x >> 3] == 0xFF;
-            if (allOpen && !inRun) seeds.emplace_back(x, y);
-            inRun = allOpen;
-            x += 7;
-            continue;
+    // A run starts in a stretch of pixels alike at most at its first pixel.
+    auto alike = [&](int x, bool allOpen) {
+        if (allOpen && !inRun) seeds.emplace_back(x, y);
+        inRun = allOpen;
+    };
+    for (int x = left; x <= right;) {
+        if (x % kWordPixels == 0 && x + kWordPixels - 1 <= right) {
+            const int w = x / kWordPixels;
+            if (open.AllOpen(w) || open.NoneOpen(w)) {
+                alike(x, open.AllOpen(w));
+                x += kWordPixels;
+                continue;
+            }
         }
-        const bool isOpen = Bit(open, x);
-        if (isOpen && !inRun) seeds.emplace_back(x, y);
-        inRun = isOpen;
+        if ((x & 7) == 0 && x + 7 <= right) {
+            const uint8_t byte = open.Byte(x >> 3);
+            if (byte == 0 || byte == 0xFF) {
+                alike(x, byte == 0xFF);
+                x += 8;
+                continue;
+            }
+        }
+        alike(x, open.Open(x));
+        ++x;
     }
+}
+
+// Marks pixels left..right of row y as taken.
+void Take(TakenMap& taken, int y, int left, int right) {
+    uint8_t* row = taken.bits.data() + y * kRowBytes;
+    const int first = left >> 3, last = right >> 3;
+    const uint8_t head = static_cast<uint8_t>(0xFF >> (left & 7));
+    const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - (right & 7)));
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    std::memset(row + first + 1, 0xFF, static_cast<size_t>(last - first - 1));
+    row[last] |= tail;
 }
 
 }  // namespace
@@ -131,11 +154,13 @@ void Paint(int x, int y, int fill, int border) {
     while (!seeds.empty()) {
         const auto [sx, sy] = seeds.back();
         seeds.pop_back();
-        LazyRow open(v, taken, sy, ink);
+        OpenRow open(v, taken, sy, ink);
         if (!open.Open(sx)) continue;
         int left = sx;
         while (left > 0) {
-            if ((left & 7) == 0 && left >= 8 && open.Byte((left >> 3) - 1) == 0xFF) {
+            if (left % kWordPixels == 0 && open.AllOpen(left / kWordPixels - 1)) {
+                left -= kWordPixels;
+            } else if ((left & 7) == 0 && open.Byte((left >> 3) - 1) == 0xFF) {
                 left -= 8;
             } else if (open.Open(left - 1)) {
                 --left;
@@ -145,8 +170,11 @@ void Paint(int x, int y, int fill, int border) {
         }
         int right = sx;
         while (right < kScreenWidth - 1) {
-            if ((right & 7) == 7 && right + 8 < kScreenWidth &&
-                open.Byte((right >> 3) + 1) == 0xFF) {
+            if (right % kWordPixels == kWordPixels - 1 && right + kWordPixels < kScreenWidth &&
+                open.AllOpen(right / kWordPixels + 1)) {
+                right += kWordPixels;
+            } else if ((right & 7) == 7 && right + 8 < kScreenWidth &&
+                       open.Byte((right >> 3) + 1) == 0xFF) {
                 right += 8;
             } else if (open.Open(right + 1)) {
                 ++right;
@@ -155,15 +183,7 @@ void Paint(int x, int y, int fill, int border) {
             }
         }
         // The span is taken on the map as on the planes.
-        uint8_t* row = taken.bits.data() + sy * kRowBytes;
-        for (int i = left; i <= right; ++i) {
-            if ((i & 7) == 0 && i + 7 <= right) {
-                row[i >> 3] = 0xFF;
-                i += 7;
-            } else {
-                row[i >> 3] |= static_cast<uint8_t>(0x80 >> (i & 7));
-            }
-        }
+        Take(taken, sy, left, right);
         detail::FillSpan(v, sy, left, right, fill);
         SeedRow(v, taken, sy - 1, left, right, ink, seeds);
         SeedRow(v, taken, sy + 1, left, right, ink, seeds);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "machine.h"
 
@@ -36,7 +37,7 @@ static inline void FillSpan(VgaState& v, int y, int x0, int x1, int colour) {
             continue;
         }
         row[first] = static_cast<uint8_t>((row[first] & ~headMask) | (ink & headMask));
-        for (int b = first + 1; b < last; ++b) row[b] = ink;
+        std::memset(row + first + 1, ink, static_cast<size_t>(last - first - 1));
         row[last] = static_cast<uint8_t>((row[last] & ~tailMask) | (ink & tailMask));
     }
 }
