@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "platform.h"
+#include "session_state.h"
 
 namespace startup {
 
@@ -83,6 +84,18 @@ std::string FindOnPath(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return "";
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    // As a shell does, a program found once is looked for there first, for
+    // as long as PATH is the same.
+    SessionState& session = Session();
+    if (session.onPathFor != dirs) {
+        session.onPath.clear();
+        session.onPathFor = dirs;
+    }
+    auto known = session.onPath.find(name);
+    if (known != session.onPath.end()) {
+        if (IsExecutableFile(known->second)) return known->second;
+        session.onPath.erase(known);
+    }
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
@@ -90,7 +103,15 @@ std::string FindOnPath(const std::string& name) {
         std::string dir = dirs.substr(start, end - start);
         if (dir.empty()) dir = ".";
         std::string candidate = dir + "/" + name;
-        if (IsExecutableFile(candidate)) return candidate;
+        if (IsExecutableFile(candidate)) {
+            // A name looked up in the working directory (an empty or relative
+            // entry) is not kept: that directory changes.
+            if (dir[0] == '/') {
+                if (session.onPath.size() > 256) session.onPath.clear();
+                session.onPath[name] = candidate;
+            }
+            return candidate;
+        }
         start = end + 1;
     }
     return "";

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "child_process.h"
@@ -28,6 +29,9 @@ struct SessionState {
     // NELVO_TRACE's file, opened on the first event.
     std::FILE* trace = nullptr;
     bool traceOpened = false;
+    // Programs found on PATH (name to path), for the PATH they were found on.
+    std::unordered_map<std::string, std::string> onPath;
+    std::string onPathFor;
 };
 
 // The session of this process.

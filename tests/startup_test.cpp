@@ -526,6 +526,26 @@ TEST_F(StartupTest, HostRunnerRunsAProgramOfTheDosDirectory) {
     EXPECT_EQ(o.err.find("passing"), std::string::npos) << o.err;
 }
 
+// A program found on PATH is looked for there first the next time, as a
+// shell remembers it; once it is gone from there, PATH is searched again.
+TEST_F(StartupTest, HostRunnerFindsAProgramAgainWhereItWentOnPath) {
+    const fs::path first = base_ / "first", second = base_ / "second";
+    for (const fs::path& dir : {first, second}) {
+        WriteFile(dir / "nelvotool",
+                  "#!/bin/sh\necho " + dir.filename().string() + " >> \"$NELVO_TEST_LOG\"\n", true);
+    }
+    const std::string path = first.string() + ":" + second.string() + ":" + std::getenv("PATH");
+    Outcome o = Cycle({"@ECHO OFF", "nelvotool", "nelvotool",
+                       "rm " + (first / "nelvotool").string(), "nelvotool"},
+                      {{"PATH", path}});
+    EXPECT_EQ(o.code, 1) << o.err;
+    std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 5u) << ReadFile(log_);
+    EXPECT_EQ(log[1], "first");
+    EXPECT_EQ(log[2], "first");
+    EXPECT_EQ(log[3], "second");
+}
+
 TEST_F(StartupTest, HostRunnerOpensTheUsersShellForCommandCom) {
     fs::create_directories(home_ / "Games");
     WriteFile(base_ / "user_shell.sh", "#!/bin/sh\npwd -P > \"$NELVO_TEST_LOG.shell\"\n", true);
