@@ -134,10 +134,14 @@ for name in "${targets[@]}"; do
   log=$out/logs/$short.log
   rc=$(cat "$out/logs/$short.rc" 2>/dev/null || echo 1)
   if [ "$fork" -gt 0 ]; then
-    # Fork mode reports "#N: cov: ... exec/s N oom/timeout/crash: A/B/C ...".
+    # Fork mode reports "#N: cov: ... exec/s N oom/timeout/crash: A/B/C
+    # time: Ts ..."; its exec/s is the last job's, so the rate here is all
+    # the workers' inputs over the time they took.
     last=$(grep -E '^#[0-9]+: ' "$log" | tail -n 1 || true)
     runs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
-    rate=$(sed -nE 's/.* exec\/s ([0-9]+).*/\1/p' <<<"$last")
+    took=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$last")
+    rate=
+    [ -n "$runs" ] && [ -n "$took" ] && [ "$took" -gt 0 ] && rate=$((runs / took))
   else
     runs=$(sed -nE 's/^stat::number_of_executed_units: +([0-9]+)/\1/p' "$log" | tail -n 1)
     rate=$(sed -nE 's/^stat::average_exec_per_sec: +([0-9]+)/\1/p' "$log" | tail -n 1)
