@@ -288,9 +288,11 @@ TEST(SessionWindow, TheShellStartedOnItsOwnDrawsInNelvosWindow) {
             for (std::string id; in >> id;) {
                 std::string pid = x.Tool({"getwindowpid", id}).out;
                 pid = pid.substr(0, pid.find('\n'));
-                if (!pid.empty()) {
-                    owners.insert(test::ReadFile("/proc/" + pid + "/comm"));
-                }
+                // A window can outlive its program by a moment: a program
+                // that has gone has no name left to check.
+                const std::string comm =
+                    pid.empty() ? "" : test::ReadFile("/proc/" + pid + "/comm");
+                if (!comm.empty()) owners.insert(comm);
             }
             std::this_thread::sleep_for(20ms);
         }
