@@ -42,6 +42,27 @@ bool ParseName(const std::string& name, int& socket, int& memory) {
     return true;
 }
 
+bool IsDisplaySocket(int fd) {
+    int type = 0;
+    socklen_t size = sizeof type;
+    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_SEQPACKET;
+}
+
+// The program's data and zeroed memory, mapped in at once (where the system
+// can do that).
+int MapInSegment(dl_phdr_info* info, size_t, void*) {
+    const long page = sysconf(_SC_PAGESIZE);
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_W)) continue;
+        const uintptr_t start =
+            (info->dlpi_addr + segment.p_vaddr) & ~static_cast<uintptr_t>(page - 1);
+        const uintptr_t end = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    }
+    return 1;  // the program only, not the libraries after it
+}
+
 class GuestBackend final : public Backend {
    public:
     bool Open(const std::string& name, std::string& error) {
@@ -50,10 +71,7 @@ class GuestBackend final : public Backend {
             error = "not two descriptor numbers";
             return false;
         }
-        int type = 0;
-        socklen_t size = sizeof type;
-        if (getsockopt(socketFd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 ||
-            type != SOCK_SEQPACKET) {
+        if (!IsDisplaySocket(socketFd)) {
             error = "descriptor " + std::to_string(socketFd) + " is not the display's socket";
             return false;
         }
@@ -201,35 +219,11 @@ class GuestBackend final : public Backend {
 
 }  // namespace
 
-namespace {
-
-// The program's own pages, mapped in at once: its code read, its data and
-// zeroed memory written to (each where the system can do that).
-int MapInSegment(dl_phdr_info* info, size_t, void*) {
-    const long page = sysconf(_SC_PAGESIZE);
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
-        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-        if (segment.p_type != PT_LOAD) continue;
-        const uintptr_t start =
-            (info->dlpi_addr + segment.p_vaddr) & ~static_cast<uintptr_t>(page - 1);
-        const uintptr_t end = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
-        void* at = reinterpret_cast<void*>(start);
-        if (segment.p_flags & PF_W) madvise(at, end - start, MADV_POPULATE_WRITE);
-    }
-    return 1;  // the program only, not the libraries after it
-}
-
-}  // namespace
-
 void AwaitGuestTurn() {
     const char* name = std::getenv(link::kEnvironmentName);
     int socketFd = -1, memoryFd = -1;
     if (!name || !ParseName(name, socketFd, memoryFd)) return;
-    int type = 0;
-    socklen_t size = sizeof type;
-    if (getsockopt(socketFd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_SEQPACKET) {
-        return;  // opening the back end says what is wrong
-    }
+    if (!IsDisplaySocket(socketFd)) return;  // opening the back end says what is wrong
     bool prepared = false;
     for (;;) {
         link::Message m;

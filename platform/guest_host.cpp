@@ -86,10 +86,10 @@ void Drop(detail::HostedGuest& guest) {
 }
 
 // The guest takes the input script up where this program leaves it, and
-// begins.
-void Begin() {
+// begins; false when it is gone.
+bool Begin() {
     detail::ScriptSave();
-    Send(detail::link::Message{detail::link::kGo, 0, 0, 0});
+    return detail::link::Send(Guest().socket, detail::link::Message{detail::link::kGo, 0, 0, 0});
 }
 
 }  // namespace
@@ -112,12 +112,9 @@ bool GuestResume() {
     GuestEnd();
     Guest() = waiting;
     waiting = detail::HostedGuest{};
-    detail::ScriptSave();
-    if (!detail::link::Send(Guest().socket, detail::link::Message{detail::link::kGo, 0, 0, 0})) {
-        GuestEnd();  // it is gone
-        return false;
-    }
-    return true;
+    if (Begin()) return true;
+    GuestEnd();
+    return false;
 }
 
 void GuestDropWaiting() {

@@ -120,9 +120,8 @@ ShellRun RunShell(const std::vector<std::string>& argv, const ChildOptions& opti
     ShellRun run;
     std::string error;
     Child& shell = Session().shell;
-    if (ResumeWaitingShell(argv)) {
-        Trace("shell-start", argv.size() > 1 ? argv[1] : "");
-    } else {
+    Trace("shell-start", argv.size() > 1 ? argv[1] : "");
+    if (!ResumeWaitingShell(argv)) {
         ChildOptions own = options;
         std::string entry = pc::GuestConnect(error);
         if (entry.empty()) {
@@ -132,7 +131,6 @@ ShellRun RunShell(const std::vector<std::string>& argv, const ChildOptions& opti
         } else {
             own.setEnv.push_back(entry);
         }
-        Trace("shell-start", argv.size() > 1 ? argv[1] : "");
         shell = StartChild(argv, own);
         pc::GuestStarted();
         if (shell.pid < 0) {
