@@ -181,13 +181,7 @@ int RunBootCycle(const CycleOptions& options) {
                      options.root.c_str());
         return kInstallInUse;
     }
-    std::string error;
-    if (!pc::StartSession(error)) {
-        std::fprintf(stderr, "nelvo: %s\n", error.c_str());
-        return kDisplayUnavailable;
-    }
-    HandleStopSignals();
-    pc::OnWindowClose(CloseWindow);
+    if (!OpenDisplay(CloseWindow)) return kDisplayUnavailable;
 
     const std::string installDos = kInstallDos;
     std::string shell = pc::HostPath(installDos + "\\NELVO110.EXE");
@@ -199,6 +193,7 @@ int RunBootCycle(const CycleOptions& options) {
         UpdatePrograms(options.root);
     }
     Console console;
+    std::string error;
     if (!console.Open(error)) {
         std::fprintf(stderr, "nelvo: %s\n", error.c_str());
         return 1;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -43,6 +44,17 @@ void HandleStopSignals() {
 
 int StopRequest() {
     return g_signals.stopSignal;
+}
+
+bool OpenDisplay(void (*onClose)()) {
+    std::string error;
+    if (!pc::StartSession(error)) {
+        std::fprintf(stderr, "nelvo: %s\n", error.c_str());
+        return false;
+    }
+    HandleStopSignals();
+    pc::OnWindowClose(onClose);
+    return true;
 }
 
 static std::string EnvName(const std::string& entry) {

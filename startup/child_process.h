@@ -60,6 +60,11 @@ void HandleStopSignals();
 // The signal (SIGTERM or SIGHUP) that asked us to stop; 0 when none has.
 int StopRequest();
 
+// Opens nelvo's display (its window, or headless) for the children to draw
+// in, with HandleStopSignals and onClose for the window's close button.
+// False, after saying why on stderr, when there is no display.
+bool OpenDisplay(void (*onClose)());
+
 // How a child that draws in our display as its guest ended.
 enum class GuestRun {
     Ended,   // by itself

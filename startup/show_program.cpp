@@ -25,13 +25,8 @@ void CloseWindow() {
 }  // namespace
 
 int ShowProgram(const std::vector<std::string>& argv) {
+    if (!OpenDisplay(CloseWindow)) return kDisplayUnavailable;
     std::string error;
-    if (!pc::StartSession(error)) {
-        std::fprintf(stderr, "nelvo: %s\n", error.c_str());
-        return kDisplayUnavailable;
-    }
-    HandleStopSignals();
-    pc::OnWindowClose(CloseWindow);
     std::string entry = pc::GuestConnect(error);
     if (entry.empty()) {
         // Without it the program would ask for nelvo's window again.
