@@ -315,6 +315,21 @@ GuestState ServeGuest(double seconds, std::string& error);
 // this program draws.
 void GuestEnd();
 
+// Another program's window inside the display's: from TakeWindowOf(pid) to
+// LetWindowGo(), the first top-level window that process pid makes (an X11
+// window, known by its _NET_WM_PID) is taken into the display's window before
+// it is shown, centred on black, and has the keyboard whenever the display's
+// window has it; F11 and Alt+Enter stay the window's full-screen keys.
+// CanTakeWindows is false, with why, where the display cannot do it
+// (headless, a guest, a window that is not X11's).
+bool CanTakeWindows(std::string& why);
+bool TakeWindowOf(int pid, std::string& why);
+void LetWindowGo();
+bool WindowTaken();  // the program's window is inside ours and shown
+// The largest whole scale at which a picture of width x height fits the
+// display's window as it is now; 1 where there is no window.
+int WindowFitScale(int width, int height);
+
 // Descriptors that end an idle wait as soon as they are readable, so that a
 // program polling for keys hears at once from a terminal or a child.
 void WatchDescriptor(int fd);

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "hub.h"
 #include "machine.h"
 #include "platform.h"
+#include "x11_window_host.h"
 
 namespace pc::detail {
 
@@ -27,6 +29,7 @@ namespace {
     X(SDL_CreateWindow)           \
     X(SDL_DestroyRenderer)        \
     X(SDL_DestroyWindow)          \
+    X(SDL_GetCurrentVideoDriver)  \
     X(SDL_GetDisplayUsableBounds) \
     X(SDL_GetError)               \
     X(SDL_GetWindowFlags)         \
@@ -126,6 +129,11 @@ class SdlBackend final : public Backend {
     void Pump() override {
         SDL_Event e;
         while (sdl_.SDL_PollEvent(&e)) Handle(e);
+        if (windows_ && windows_->Pump()) ToggleFullScreen();
+        if (bool taken = windows_ && windows_->Taken(); taken != showsTaken_) {
+            showsTaken_ = taken;  // black around it from now on, or our picture again
+            exposed_ = true;
+        }
         if (exposed_) {
             exposed_ = false;
             Present();
@@ -133,6 +141,13 @@ class SdlBackend final : public Backend {
     }
 
     bool Present() override {
+        if (windows_ && windows_->Taken()) {
+            // Another program's window is in the middle: black around it.
+            sdl_.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            sdl_.SDL_RenderClear(renderer_);
+            sdl_.SDL_RenderPresent(renderer_);
+            return true;
+        }
         int width = 0, height = 0;
         RenderRgb(pixels_.data(), width, height, true);
         if (width != logicalW_ || height != logicalH_) {
@@ -150,6 +165,7 @@ class SdlBackend final : public Backend {
     }
 
     void Idle(double seconds, const std::vector<int>& fds) override {
+        if (windows_ && windows_->Queued()) return;
         int ms = static_cast<int>(seconds * 1000);
         if (eventFd_ < 0) {
             // No connection to watch: wait for events in short steps and
@@ -169,6 +185,7 @@ class SdlBackend final : public Backend {
         if (sdl_.SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         std::vector<int> all = fds;
         all.push_back(eventFd_);
+        if (windows_ && windows_->Descriptor() >= 0) all.push_back(windows_->Descriptor());
         WaitReadable(all, seconds);
     }
 
@@ -197,7 +214,27 @@ class SdlBackend final : public Backend {
 
     bool IsVirtualTime() const override { return false; }
 
+    WindowHost* Windows(std::string& why) override {
+        if (windows_) return windows_.get();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!sdl_.SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
+            const char* driver = sdl_.SDL_GetCurrentVideoDriver();
+            why = std::string("the window is not an X11 one (SDL's video driver is ") +
+                  (driver ? driver : "unknown") + ")";
+            return nullptr;
+        }
+        windows_ =
+            X11WindowHost::Open(DisplayString(info.info.x11.display), info.info.x11.window, why);
+        return windows_.get();
+    }
+
    private:
+    void ToggleFullScreen() {
+        fullscreen_ = !fullscreen_;
+        sdl_.SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+
     bool Fail(std::string& error) {
         error = sdl_.SDL_GetError();
         if (renderer_) sdl_.SDL_DestroyRenderer(renderer_);
@@ -250,8 +287,7 @@ class SdlBackend final : public Backend {
         bool shift = k.mod & KMOD_SHIFT;
         bool numLock = k.mod & KMOD_NUM;
         if (k.sym == SDLK_F11 || (k.sym == SDLK_RETURN && (k.mod & KMOD_ALT))) {
-            fullscreen_ = !fullscreen_;
-            sdl_.SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            ToggleFullScreen();
             return;
         }
         switch (k.sym) {
@@ -353,7 +389,9 @@ class SdlBackend final : public Backend {
     int logicalW_ = 0, logicalH_ = 0;
     bool exposed_ = false;
     bool fullscreen_ = false;
-    int eventFd_ = -1;  // the X11 connection
+    bool showsTaken_ = false;                 // another program's window is inside ours
+    int eventFd_ = -1;                        // the X11 connection
+    std::unique_ptr<X11WindowHost> windows_;  // made when a window is first to be taken
 };
 
 }  // namespace

@@ -44,6 +44,32 @@ bool OpenSessionBackend(std::string& error) {
 
 }  // namespace detail
 
+bool CanTakeWindows(std::string& why) {
+    return detail::CurrentBackend().Windows(why) != nullptr;
+}
+
+bool TakeWindowOf(int pid, std::string& why) {
+    detail::WindowHost* windows = detail::CurrentBackend().Windows(why);
+    return windows && windows->Take(pid, why);
+}
+
+void LetWindowGo() {
+    std::string why;
+    if (detail::WindowHost* windows = detail::CurrentBackend().Windows(why)) windows->LetGo();
+}
+
+bool WindowTaken() {
+    std::string why;
+    detail::WindowHost* windows = detail::CurrentBackend().Windows(why);
+    return windows && windows->Taken();
+}
+
+int WindowFitScale(int width, int height) {
+    std::string why;
+    detail::WindowHost* windows = detail::CurrentBackend().Windows(why);
+    return windows ? windows->FitScale(width, height) : 1;
+}
+
 bool StartSession(std::string& error) {
     detail::ResetMachine();
     detail::InitFiles();

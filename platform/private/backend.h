@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "window_host.h"
+
 namespace pc::detail {
 
 class Backend {
@@ -33,6 +35,12 @@ class Backend {
     virtual bool IsVirtualTime() const = 0;
     // The process ends: a picture not yet shown is handed over.
     virtual void Finish() {}
+    // The host of other programs' windows inside this one; nullptr, with
+    // why, where there is none (no window of its own, or not on X11).
+    virtual WindowHost* Windows(std::string& why) {
+        why = std::string("the ") + Name() + " display has no window to show it in";
+        return nullptr;
+    }
 };
 
 // Nullptr when no window can be opened (error says why).
