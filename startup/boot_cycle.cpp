@@ -30,10 +30,6 @@ constexpr int kRunBatch = 2;  // the shell's exit code for "run RUN.BAT, then me
 
 namespace {
 
-void RemovePosition() {
-    if (!Session().positionFile.empty()) unlink(Session().positionFile.c_str());
-}
-
 // The window was closed a second time while the shell ran, or while the
 // console ran a program: whatever runs gets SIGHUP, and the cycle ends.
 void CloseWindow() {
@@ -95,6 +91,16 @@ void DropWaitingShell() {
     ChildResult ignored;
     if (!WaitChild(waiting, 1.0, ignored)) StopChild(waiting, SIGKILL, 1.0, ignored);
     waiting = Child{};
+}
+
+// However the session ends (the cycle's end, a close, the end of an input
+// script): the program on the console goes, and what the session made for
+// its runs with it.
+void EndSession() {
+    if (Console* console = SessionConsole()) console->HangUp();
+    DropWaitingShell();
+    RemoveScratch();
+    if (!Session().positionFile.empty()) unlink(Session().positionFile.c_str());
 }
 
 // The waiting shell becomes the shell, if it is a run of argv and of the
@@ -175,7 +181,7 @@ long PeakKb() {
 
 int RunBootCycle(const CycleOptions& options) {
     Session().positionFile = PrepareShellEnvironment(options.root, options.home);
-    std::atexit(RemovePosition);
+    std::atexit(EndSession);
     if (!LockInstall(options.root)) {
         std::fprintf(stderr, "nelvo: the install in %s is in use by another nelvo run\n",
                      options.root.c_str());

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -49,6 +50,7 @@ void SetSessionConsole(Console* console) {
 }
 
 Console::~Console() {
+    if (Session().console == this) Session().console = nullptr;
     HangUp();
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
@@ -132,6 +134,10 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
         return run;
     }
 
+    if (std::string why; options.takeWindow && !pc::TakeWindowOf(child_.pid, why)) {
+        std::fprintf(stderr, "nelvo: %s's window stays its own: %s\n", argv[0].c_str(),
+                     why.c_str());
+    }
     int output = options.capture ? pipeFds[0] : master_;
     pc::WatchDescriptor(output);
     pc::WatchDescriptor(child_.pidfd);
@@ -176,6 +182,7 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
         Draw();
     }
     pc::UnwatchDescriptor(output);
+    if (options.takeWindow) pc::LetWindowGo();
     if (options.capture) close(pipeFds[0]);
     run.started = result.started;
     run.exitCode = result.exitCode;

@@ -25,6 +25,9 @@ struct ConsoleOptions {
     std::string announce;
     // A key that stops the program (SIGTERM) when nothing else can reach it.
     std::string stopKey;
+    // The program's window is shown inside the session's (pc::TakeWindowOf)
+    // while it runs.
+    bool takeWindow = false;
 };
 
 struct ConsoleRun {

@@ -24,6 +24,8 @@ struct SessionState {
     Child waiting;
     std::vector<std::string> waitingArgv;
     std::string waitingStamp;
+    // The DOSBox runner's scratch directory, while it exists.
+    std::string scratch;
     // The console of the cycle, while it exists.
     Console* console = nullptr;
     // NELVO_TRACE's file, opened on the first event.

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -29,19 +32,20 @@ std::string Execute(const std::string& command) {
 // A session in the X server's window, on an install in dir, driven by
 // dir/session.scr; the DOS prompt is /bin/sh.
 test::RunResult Session(const test::XServer& x, const test::TempDir& dir,
-                        const std::vector<std::string>& options = {}) {
+                        const std::vector<std::string>& options = {},
+                        const std::map<std::string, std::string>& extra = {}) {
     std::vector<std::string> argv = {NELVO_STARTUP_EXE, "run",    "--root",
                                      dir / "c",         "--home", dir.path()};
     argv.insert(argv.end(), options.begin(), options.end());
-    return test::Run(argv,
-                     {{"NELVO_VIDEO", ""},
-                      {"DISPLAY", x.display()},
-                      {"HOME", dir.path()},
-                      {"SHELL", "/bin/sh"},
-                      {"ENV", ""},
-                      {"MESA_SHADER_CACHE_DISABLE", "true"},
-                      {"NELVO_SCRIPT", dir / "session.scr"}},
-                     dir.path(), 120);
+    std::map<std::string, std::string> env = {{"NELVO_VIDEO", ""},
+                                              {"DISPLAY", x.display()},
+                                              {"HOME", dir.path()},
+                                              {"SHELL", "/bin/sh"},
+                                              {"ENV", ""},
+                                              {"MESA_SHADER_CACHE_DISABLE", "true"},
+                                              {"NELVO_SCRIPT", dir / "session.scr"}};
+    for (const auto& [name, value] : extra) env[name] = value;
+    return test::Run(argv, env, dir.path(), 120);
 }
 
 bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
@@ -86,7 +90,7 @@ int GreyPixels(const test::Image& image, int top, int bottom) {
 }
 
 TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
-    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
@@ -171,7 +175,7 @@ TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
 }
 
 TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
-    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
@@ -206,7 +210,7 @@ TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
 // with it the cycle; the next run of the shell, waiting for its turn, goes
 // too.
 TEST(SessionWindow, ASignalAfterAProgramEndsTheShellThatIsUp) {
-    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
@@ -227,9 +231,195 @@ TEST(SessionWindow, ASignalAfterAProgramEndsTheShellThatIsUp) {
     EXPECT_EQ(test::ProgramsRunningFrom(dir.path()), 0);
 }
 
-TEST(SessionWindow, DosboxRunsInAWindowOfItsOwnBesideNelvos) {
-    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
-    if (!test::Installed("dosbox")) GTEST_SKIP() << "dosbox is not installed";
+// DOSBox's windows, all along a session: whether one was ever shown as a
+// window of its own on the screen, and whether one was seen inside Nelvo's.
+class DosboxWindows {
+   public:
+    explicit DosboxWindows(const test::XServer& x)
+        : sampler_([this, &x] {
+              while (running_) {
+                  std::vector<test::XServer::Window> top = x.ShownChildren();
+                  for (const test::XServer::Window& w : top) {
+                      if (w.program == "dosbox") ownWindow_ = true;
+                      if (w.program != "nelvo") continue;
+                      for (const test::XServer::Window& in : x.ShownChildren(w.id)) {
+                          if (in.program == "dosbox") inside_ = true;
+                      }
+                  }
+                  if (top.size() > 1) ++extra_;
+                  std::this_thread::sleep_for(10ms);
+              }
+          }) {}
+    ~DosboxWindows() { Stop(); }
+    void Stop() {
+        running_ = false;
+        if (sampler_.joinable()) sampler_.join();
+    }
+    bool Inside() const { return inside_; }
+    bool OwnWindow() const { return ownWindow_; }
+    int SamplesWithASecondWindow() const { return extra_; }
+
+   private:
+    std::atomic<bool> running_{true};
+    std::atomic<bool> inside_{false}, ownWindow_{false};
+    std::atomic<int> extra_{0};
+    std::thread sampler_;
+};
+
+// The pixels of colour rgb in rows top to bottom of a picture.
+int PixelsOf(const test::Image& image, unsigned rgb, int top, int bottom) {
+    int count = 0;
+    for (int y = std::max(0, top); y < bottom && y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) count += image.Pixel(x, y) == rgb;
+    }
+    return count;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// A session on an install whose drive C: holds PROBE.COM (tests/dos), with
+// TMPDIR a folder of the test's, so that what the DOSBox runner leaves there
+// shows.
+void PrepareDosProbe(const test::TempDir& dir) {
+    ASSERT_TRUE(test::Installed("dosbox")) << "dosbox is not installed (scripts/install-deps.sh)";
+    ASSERT_TRUE(test::Exists(NELVO_DOS_PROBE)) << NELVO_DOS_PROBE << " was not built (nasm)";
+    test::WriteFile(dir / "c/PROBE.COM", test::ReadFile(NELVO_DOS_PROBE));
+    test::MakeDirs(dir / "tmp");
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        names.push_back(e.path().filename());
+    }
+    return names;
+}
+
+// The VGA's blue and black as DOSBox draws them.
+constexpr unsigned kDosBlue = 0x0000AA;
+constexpr unsigned kBlack = 0x000000;
+
+// A DOS program started from the desktop with the dosbox runner: DOSBox's
+// picture is inside Nelvo's window, centred on black, the program's line is
+// all there is on it, a key and a click reach the program, its file lands on
+// drive C:, and the desktop comes back as it was. DOSBox never has a window
+// of its own on the screen, and nothing of the runner is left.
+TEST(SessionWindow, ADosProgramRunsInsideNelvosWindow) {
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    PrepareDosProbe(dir);
+    if (HasFatalFailure()) return;
+    test::WriteFile(dir / "session.scr",
+                    "wait 3\nkey Enter\nwait 1\nmove 600 300\nwait 0.5\nshot before.png\n" +
+                        Execute("C:\\PROBE.COM") +
+                        "wait 20\nmove 600 300\nwait 0.5\nshot after.png\nkey e\nwait 1\nkey y\n");
+    DosboxWindows windows(x);
+    test::RunResult session;
+    std::thread run([&] {
+        session = Session(x, dir, {"--runner", "dosbox"}, {{"TMPDIR", dir / "tmp"}});
+    });
+
+    // The probe's line at the top of the DOS screen, in Nelvo's window.
+    test::Image shown;
+    const unsigned long window = [&] {
+        unsigned long w = 0;
+        WaitFor([&] { return (w = test::NelvoWindow(x)) != 0; }, 30s);
+        return w;
+    }();
+    const bool lineShown =
+        window && WaitFor(
+                      [&] {
+                          return x.Capture(std::to_string(window), shown) &&
+                                 PixelsOf(shown, kDosBlue, 0, shown.height) > 1000;
+                      },
+                      60s);
+    bool fileWritten = false;
+    if (lineShown) {
+        x.Tool({"key", "k"});
+        std::this_thread::sleep_for(300ms);
+        x.Tool({"mousemove", "--window", std::to_string(window), "320", "240", "click", "1"});
+        fileWritten = WaitForFile(dir / "c/PROBE.TXT", 20s);
+        x.Tool({"key", "Return"});  // the PAUSE after the program
+    }
+    run.join();
+    windows.Stop();
+
+    ASSERT_TRUE(lineShown) << session.err;
+    EXPECT_TRUE(windows.Inside()) << "DOSBox's window inside Nelvo's";
+    EXPECT_FALSE(windows.OwnWindow()) << "DOSBox never had a window of its own on the screen";
+    EXPECT_EQ(windows.SamplesWithASecondWindow(), 0);
+
+    // A 640 x 480 window: the 640 x 400 DOS screen from row 40, black around
+    // it; the probe's line in its first text row, and nothing on the rest
+    // but the cursor in the second (no welcome, no commands of the runner).
+    ASSERT_EQ(shown.width, 640);
+    ASSERT_EQ(shown.height, 480);
+    EXPECT_EQ(PixelsOf(shown, kBlack, 0, 40), 640 * 40);
+    EXPECT_EQ(PixelsOf(shown, kBlack, 440, 480), 640 * 40);
+    EXPECT_GT(PixelsOf(shown, kDosBlue, 40, 56), 3000);
+    EXPECT_EQ(PixelsOf(shown, kBlack, 72, 440), 640 * (440 - 72)) << "rows 2-24 of the DOS screen";
+
+    ASSERT_TRUE(fileWritten) << session.err;
+    const std::string report = test::ReadFile(dir / "c/PROBE.TXT");
+    EXPECT_EQ(report.rfind("key=k button=1 x=", 0), 0u) << report;
+    EXPECT_EQ(session.exitCode, 1) << session.err;
+
+    test::Image before, after;
+    ASSERT_TRUE(test::ReadPng(dir / "before.png", before));
+    ASSERT_TRUE(test::ReadPng(dir / "after.png", after)) << session.err;
+    EXPECT_TRUE(before.rgb == after.rgb) << "the desktop as it was";
+    EXPECT_EQ(FilesIn(dir / "tmp"), std::vector<std::string>{}) << "the runner's scratch folder";
+    EXPECT_EQ(test::FindProcess("/usr/bin/dosbox", dir / "tmp"), -1);
+}
+
+// Closing the window while DOSBox runs ends DOSBox and the cycle, and
+// leaves no scratch folder.
+TEST(SessionWindow, ClosingTheWindowWhileDosboxRunsEndsItAndTheCycle) {
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    PrepareDosProbe(dir);
+    if (HasFatalFailure()) return;
+    test::WriteFile(dir / "session.scr",
+                    "wait 3\nkey Enter\nwait 1\n" + Execute("C:\\PROBE.COM") + "wait 60\n");
+    DosboxWindows windows(x);
+    test::RunResult session;
+    std::thread run([&] {
+        session = Session(x, dir, {"--runner", "dosbox"}, {{"TMPDIR", dir / "tmp"}});
+    });
+    const bool inside = WaitFor([&] { return windows.Inside(); }, 60s);
+    auto closed = std::chrono::steady_clock::now();
+    if (inside) {
+        EXPECT_TRUE(CloseWindow(x.display(), std::to_string(test::NelvoWindow(x))));
+    }
+    run.join();
+    windows.Stop();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
+    ASSERT_TRUE(inside) << session.err;
+    EXPECT_EQ(session.exitCode, 1) << session.err;
+    EXPECT_LT(seconds, 10) << "the cycle ends";
+    EXPECT_EQ(FilesIn(dir / "tmp"), std::vector<std::string>{}) << "the runner's scratch folder";
+    EXPECT_EQ(test::FindProcess("/usr/bin/dosbox", dir / "tmp"), -1);
+}
+
+// Where DOSBox's window cannot be taken in (nelvo has no window of its own
+// here, but there is a display), DOSBox opens one of its own, and the
+// console says so.
+TEST(SessionWindow, DosboxHasAWindowOfItsOwnWhereNelvosCannotTakeIt) {
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    ASSERT_TRUE(test::Installed("dosbox")) << "dosbox is not installed";
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
@@ -238,15 +428,16 @@ TEST(SessionWindow, DosboxRunsInAWindowOfItsOwnBesideNelvos) {
                                              "wait 1\ntext dosbox.txt\nwait 12\n"
                                              "key e\nwait 1\nkey y\n");
     test::RunResult session;
-    std::thread run([&] { session = Session(x, dir, {"--runner", "dosbox"}); });
+    std::thread run([&] {
+        session = Session(x, dir, {"--runner", "dosbox"}, {{"NELVO_VIDEO", "headless"}});
+    });
     // DOSBox waits at the batch file's PAUSE, in its own window.
     bool started = WaitForFile(dir / "dosbox.txt", 60s);
-    std::string dosbox, nelvo;
+    std::string dosbox;
     for (int i = 0; started && i < 100 && dosbox.empty(); ++i) {
         dosbox = x.Tool({"search", "--name", "^DOSBox"}).out;
         std::this_thread::sleep_for(100ms);
     }
-    nelvo = x.Tool({"search", "--name", "^Nelvo$"}).out;
     if (!dosbox.empty()) {
         dosbox = dosbox.substr(0, dosbox.find('\n'));
         x.Tool({"windowfocus", "--sync", dosbox});
@@ -258,7 +449,6 @@ TEST(SessionWindow, DosboxRunsInAWindowOfItsOwnBesideNelvos) {
     EXPECT_EQ(Lines(test::ReadFile(dir / "dosbox.txt"))[0],
               "DOSBox runs in a window of its own. Nelvo comes back when it ends.");
     EXPECT_FALSE(dosbox.empty()) << "a DOSBox window";
-    EXPECT_FALSE(nelvo.empty()) << "Nelvo's window stays";
     EXPECT_EQ(test::ReadFile(dir / "c/OUT.TXT"), "hello\r\n") << session.err;
     EXPECT_EQ(session.exitCode, 1) << session.err;
 }
@@ -267,7 +457,7 @@ TEST(SessionWindow, DosboxRunsInAWindowOfItsOwnBesideNelvos) {
 // it starts again under `nelvo show` and draws in nelvo's window, just as a
 // headless run draws.
 TEST(SessionWindow, TheShellStartedOnItsOwnDrawsInNelvosWindow) {
-    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::Install install;

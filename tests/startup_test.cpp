@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -207,7 +208,7 @@ class StartupTest : public ::testing::Test {
     // headless; a script, when given, drives the console.
     Outcome Cycle(const std::vector<std::string>& batch, std::map<std::string, std::string> env,
                   const std::vector<std::string>& options = {}, Input input = Input::Null,
-                  const std::string& script = "") {
+                  const std::string& script = "", std::atomic<pid_t>* started = nullptr) {
         WriteFile(base_ / "batch.bat", Batch(batch));
         std::map<std::string, std::string> all = Env();
         all["NELVO_VIDEO"] = "headless";
@@ -219,7 +220,7 @@ class StartupTest : public ::testing::Test {
         std::vector<std::string> args = {NELVO_STARTUP_EXE, "run",    "--root",
                                          root_.string(),    "--home", home_.string()};
         args.insert(args.end(), options.begin(), options.end());
-        Outcome o = RunProgram(args, all, input);
+        Outcome o = RunProgram(args, all, input, started);
         EXPECT_FALSE(o.hung) << "nelvo did not end";
         return o;
     }
@@ -662,7 +663,7 @@ TEST_F(StartupTest, TheConsoleSurvivesWhatBreaksItsTerminalLibrary) {
 // The DOSBox runner
 
 TEST_F(StartupTest, DosboxRunnerRunsTheBatchFile) {
-    if (!OnPath("dosbox")) GTEST_SKIP() << "dosbox is not installed";
+    ASSERT_TRUE(OnPath("dosbox")) << "dosbox is not installed (scripts/install-deps.sh)";
     // The script holds the session open while DOSBox runs.
     Outcome o = Cycle({"@ECHO OFF", "ECHO hello > C:\\OUT.TXT", "C:", "CD \\NELVO"}, {},
                       {"--runner", "dosbox"}, Input::Null, "wait 60\n");
@@ -673,7 +674,7 @@ TEST_F(StartupTest, DosboxRunnerRunsTheBatchFile) {
 }
 
 TEST_F(StartupTest, DosboxRunnerThatCannotStartLetsTheCycleGoOn) {
-    if (!OnPath("dosbox")) GTEST_SKIP() << "dosbox is not installed";
+    ASSERT_TRUE(OnPath("dosbox")) << "dosbox is not installed (scripts/install-deps.sh)";
     Outcome o = Cycle({"ECHO hello > C:\\OUT.TXT"}, {{"SDL_VIDEODRIVER", "no_such_driver"}},
                       {"--runner", "dosbox"}, Input::Null, "wait 60\n");
     EXPECT_EQ(o.code, 1) << o.err;
@@ -682,6 +683,104 @@ TEST_F(StartupTest, DosboxRunnerThatCannotStartLetsTheCycleGoOn) {
     EXPECT_NE(o.err.find("once more"), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(root_ / "OUT.TXT"));
     EXPECT_EQ(Log().size(), 2u);  // the shell came back all the same
+}
+
+// The DOSBox processes of a session whose TMPDIR is tmp.
+bool DosboxRunsIn(const fs::path& tmp) {
+    return test::FindProcess("/usr/bin/dosbox", tmp.string()) > 0;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// However the session ends while DOSBox runs (the end of the input script,
+// a signal to nelvo), DOSBox goes with it, and so does the runner's scratch
+// folder.
+TEST_F(StartupTest, DosboxGoesWithTheSessionHoweverItEnds) {
+    ASSERT_TRUE(OnPath("dosbox")) << "dosbox is not installed (scripts/install-deps.sh)";
+    for (const bool signal : {false, true}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "the end of the script");
+        const fs::path tmp = base_ / (signal ? "tmp-signal" : "tmp-script");
+        fs::create_directories(tmp);
+        std::atomic<pid_t> nelvo{0};
+        bool ran = false;
+        std::thread watcher([&] {
+            ran = WaitUntil([&] { return DosboxRunsIn(tmp); }, std::chrono::seconds(30));
+            if (signal && ran) kill(nelvo, SIGTERM);
+        });
+        // Without a display nobody answers DOSBox's PAUSE: it waits until
+        // the session ends.
+        Outcome o =
+            Cycle({"@ECHO OFF", "PAUSE"}, {{"TMPDIR", tmp.string()}}, {"--runner", "dosbox"},
+                  Input::Null, signal ? "wait 60\n" : "wait 3\n", &nelvo);
+        watcher.join();
+        EXPECT_TRUE(ran) << o.err;
+        EXPECT_EQ(o.code, signal ? 128 + SIGTERM : 3) << o.err;
+        EXPECT_FALSE(DosboxRunsIn(tmp));
+        EXPECT_TRUE(fs::is_empty(tmp)) << "the runner's scratch folder";
+    }
+}
+
+// DOSBox in nelvo's window waits for the user where there is something to
+// read: after a program it cannot find, and at its command prompt until
+// exit is typed. A batch file of what DOSBox finds ends by itself.
+TEST_F(StartupTest, DosboxInTheWindowWaitsWhereTheUserHasSomethingToRead) {
+    ASSERT_TRUE(OnPath("dosbox")) << "dosbox is not installed (scripts/install-deps.sh)";
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    struct Case {
+        const char* name;
+        std::vector<std::string> batch;
+        std::vector<std::vector<std::string>> keys;  // xdotool's, once DOSBox waits
+    };
+    const Case cases[] = {
+        {"found", {"@ECHO OFF", "ECHO found > C:\\OUT.TXT"}, {}},
+        {"not found", {"@ECHO OFF", "NOSUCH.EXE", "ECHO after > C:\\OUT.TXT"}, {{"key", "Return"}}},
+        {"prompt",
+         {"@ECHO OFF", "COMMAND.COM", "ECHO after > C:\\OUT.TXT", "PAUSE"},
+         {{"type", "--delay", "30", "exit"}, {"key", "Return"}, {"key", "Return"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path tmp = base_ / "tmp";
+        fs::create_directories(tmp);
+        fs::remove(log_);
+        fs::remove(root_ / "OUT.TXT");
+        Outcome o;
+        std::thread run([&] {
+            o = Cycle(c.batch,
+                      {{"NELVO_VIDEO", ""},
+                       {"DISPLAY", x.display()},
+                       {"MESA_SHADER_CACHE_DISABLE", "true"},
+                       {"TMPDIR", tmp.string()}},
+                      {"--runner", "dosbox"});
+        });
+        bool waited = true;
+        if (!c.keys.empty()) {
+            const bool inside = WaitUntil([&] { return x.ShowsInside("nelvo", "dosbox"); },
+                                          std::chrono::seconds(30));
+            EXPECT_TRUE(inside) << "DOSBox in nelvo's window";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            waited = inside && DosboxRunsIn(tmp);
+            for (const std::vector<std::string>& keys : c.keys) {
+                x.Tool(keys);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        }
+        run.join();
+        EXPECT_TRUE(waited) << "DOSBox waited for the user";
+        EXPECT_EQ(o.code, 1) << o.err;
+        EXPECT_EQ(Log().size(), 2u) << "the shell came back";
+        EXPECT_NE(ReadFile(root_ / "OUT.TXT"), "") << o.err;
+        EXPECT_FALSE(DosboxRunsIn(tmp));
+    }
 }
 
 }  // namespace

@@ -462,4 +462,65 @@ bool XServer::Capture(const std::string& window, Image& image) const {
     return true;
 }
 
+unsigned long NelvoWindow(const XServer& x) {
+    std::string ids = x.Tool({"search", "--name", "^Nelvo$"}).out;
+    return ids.empty() ? 0 : std::stoul(ids.substr(0, ids.find('\n')));
+}
+
+}  // namespace test
+
+// Last: Xlib's macros (None, Bool, Status) would trip the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace test {
+
+std::vector<XServer::Window> XServer::ShownChildren(unsigned long parent) const {
+    std::vector<Window> shown;
+    ::Display* d = XOpenDisplay(display_.c_str());
+    if (!d) return shown;
+    // A window that goes while it is looked at is passed over.
+    XErrorHandler previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    ::Window root = 0, up = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    if (XQueryTree(d, parent ? parent : DefaultRootWindow(d), &root, &up, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+            Window w;
+            w.id = children[i];
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &items, &after, &data) == Success &&
+                data && items == 1) {
+                const unsigned long pid = *reinterpret_cast<unsigned long*>(data);
+                w.program = ReadFile("/proc/" + std::to_string(pid) + "/comm");
+                if (!w.program.empty() && w.program.back() == '\n') w.program.pop_back();
+            }
+            if (data) XFree(data);
+            shown.push_back(w);
+        }
+        if (children) XFree(children);
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return shown;
+}
+
+bool XServer::ShowsInside(const std::string& outer, const std::string& inner) const {
+    for (const Window& top : ShownChildren()) {
+        if (top.program != outer) continue;
+        for (const Window& in : ShownChildren(top.id)) {
+            if (in.program == inner) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace test

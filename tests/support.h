@@ -148,6 +148,16 @@ class XServer {
     RunResult Tool(std::vector<std::string> args) const;
     // A picture of one window (xwd), as 8-bit RGB.
     bool Capture(const std::string& window, Image& image) const;
+    // The windows shown now inside parent (0: the root, so the top-level
+    // windows on the screen), with the program that made each.
+    struct Window {
+        unsigned long id = 0;
+        std::string program;  // /proc/PID/comm of its _NET_WM_PID; "" when it names none
+    };
+    std::vector<Window> ShownChildren(unsigned long parent = 0) const;
+    // A top-level window of program outer shows a window of program inner
+    // inside it.
+    bool ShowsInside(const std::string& outer, const std::string& inner) const;
 
    private:
     std::string display_;
@@ -155,5 +165,8 @@ class XServer {
 };
 // Xvfb, xdotool, xdpyinfo and xwd are all there.
 bool HaveXTools();
+
+// The window called Nelvo (nelvo's); 0 when there is none.
+unsigned long NelvoWindow(const XServer& x);
 
 }  // namespace test
