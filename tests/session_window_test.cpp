@@ -284,14 +284,19 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
     return true;
 }
 
-// A session on an install whose drive C: holds PROBE.COM (tests/dos), with
-// TMPDIR a folder of the test's, so that what the DOSBox runner leaves there
-// shows.
-void PrepareDosProbe(const test::TempDir& dir) {
+// A session with the dosbox runner, on its own thread, driven by script, on
+// an install whose drive C: holds PROBE.COM (tests/dos), with TMPDIR a folder
+// of the test's, so that what the runner leaves there shows.
+void StartDosSession(const test::XServer& x, const test::TempDir& dir, const std::string& script,
+                     test::RunResult& session, std::thread& run) {
     ASSERT_TRUE(test::Installed("dosbox")) << "dosbox is not installed (scripts/install-deps.sh)";
     ASSERT_TRUE(test::Exists(NELVO_DOS_PROBE)) << NELVO_DOS_PROBE << " was not built (nasm)";
     test::WriteFile(dir / "c/PROBE.COM", test::ReadFile(NELVO_DOS_PROBE));
     test::MakeDirs(dir / "tmp");
+    test::WriteFile(dir / "session.scr", script);
+    run = std::thread([&x, &dir, &session] {
+        session = Session(x, dir, {"--runner", "dosbox"}, {{"TMPDIR", dir / "tmp"}});
+    });
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -317,17 +322,15 @@ TEST(SessionWindow, ADosProgramRunsInsideNelvosWindow) {
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
-    PrepareDosProbe(dir);
-    if (HasFatalFailure()) return;
-    test::WriteFile(dir / "session.scr",
-                    "wait 3\nkey Enter\nwait 1\nmove 600 300\nwait 0.5\nshot before.png\n" +
-                        Execute("C:\\PROBE.COM") +
-                        "wait 20\nmove 600 300\nwait 0.5\nshot after.png\nkey e\nwait 1\nkey y\n");
     DosboxWindows windows(x);
     test::RunResult session;
-    std::thread run([&] {
-        session = Session(x, dir, {"--runner", "dosbox"}, {{"TMPDIR", dir / "tmp"}});
-    });
+    std::thread run;
+    StartDosSession(x, dir,
+                    "wait 3\nkey Enter\nwait 1\nmove 600 300\nwait 0.5\nshot before.png\n" +
+                        Execute("C:\\PROBE.COM") +
+                        "wait 20\nmove 600 300\nwait 0.5\nshot after.png\nkey e\nwait 1\nkey y\n",
+                    session, run);
+    if (HasFatalFailure()) return;
 
     // The probe's line at the top of the DOS screen, in Nelvo's window.
     test::Image shown;
@@ -389,15 +392,12 @@ TEST(SessionWindow, ClosingTheWindowWhileDosboxRunsEndsItAndTheCycle) {
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
-    PrepareDosProbe(dir);
-    if (HasFatalFailure()) return;
-    test::WriteFile(dir / "session.scr",
-                    "wait 3\nkey Enter\nwait 1\n" + Execute("C:\\PROBE.COM") + "wait 60\n");
     DosboxWindows windows(x);
     test::RunResult session;
-    std::thread run([&] {
-        session = Session(x, dir, {"--runner", "dosbox"}, {{"TMPDIR", dir / "tmp"}});
-    });
+    std::thread run;
+    StartDosSession(x, dir, "wait 3\nkey Enter\nwait 1\n" + Execute("C:\\PROBE.COM") + "wait 60\n",
+                    session, run);
+    if (HasFatalFailure()) return;
     const bool inside = WaitFor([&] { return windows.Inside(); }, 60s);
     auto closed = std::chrono::steady_clock::now();
     if (inside) {
