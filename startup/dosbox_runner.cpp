@@ -294,7 +294,8 @@ void RunBatchInDosbox(const std::string& hostFile, Console& console) {
         if (survey.pause || survey.unseen) {
             console.Write("Nobody can answer the PAUSE in RUN.BAT there.\n");
         }
-    } else if (Env("SDL_VIDEODRIVER").empty() && pc::CanTakeWindows(why)) {
+    } else if ((Env("SDL_VIDEODRIVER").empty() || Env("SDL_VIDEODRIVER") == "x11") &&
+               pc::CanTakeWindows(why)) {
         // DOSBox's window goes inside ours: the user sees the program and
         // nothing else. It is an SDL 1.2 program, on X11 as ours is.
         options.setEnv.push_back("SDL_VIDEODRIVER=x11");
