@@ -45,8 +45,9 @@ add_custom_command(
   VERBATIM)
 add_custom_target(default_links ALL DEPENDS ${made_data}/DATA/CONFIG/DESKLINK.DAT)
 
-target_include_directories(nelvo PRIVATE ${CMAKE_BINARY_DIR}/generated)
-target_compile_definitions(nelvo PRIVATE
+# Where nelvo finds them (startup/locations.cpp).
+target_include_directories(startup PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_compile_definitions(startup PRIVATE
   NELVO_SOURCE_DATA="${PROJECT_SOURCE_DIR}/data"
   NELVO_BUILD_DATA="${made_data}"
   NELVO_PROGRAMS_FROM_BIN="${programs_from_bin}"
