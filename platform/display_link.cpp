@@ -83,8 +83,10 @@ void ReadFrame(const uint8_t* screen) {
         for (int col = 0; col < 80; ++col) {
             t.chars[row][col] = *cell++;
             t.attrs[row][col] = *cell++ & 0x7F;
+            t.styles[row][col] = 0;
         }
     }
+    t.blink = true;
     uint32_t flags = Get32(screen, kFlagsAt);
     t.cursorShown = flags & kCursorShown;
     t.cursorRow = static_cast<int>(Get32(screen, kCursorRowAt) % 25);

@@ -176,6 +176,10 @@ void DropGuest() {
     Drop(TheMachine().waiting);
 }
 
+bool GuestAttached() {
+    return Guest().attached;
+}
+
 bool GuestKey(const std::string& key) {
     if (key.empty() || key.size() > 2) return Guest().attached;
     return Send(link::Message{link::kKey, static_cast<int32_t>(key.size()),

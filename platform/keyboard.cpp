@@ -1,5 +1,6 @@
 // The BIOS keyboard buffer: room for 15 keys, each a character or an
-// extended key (byte 0 and the scan-code character).
+// extended key (byte 0 and the scan-code character), with what the keyboard
+// told of it for the programs that read keys whole (ReadKey).
 #include <deque>
 
 #include "hub.h"
@@ -11,7 +12,7 @@ namespace pc {
 namespace {
 
 constexpr size_t kBufferKeys = 15;
-std::deque<std::string>& Buffer() {
+std::deque<KeyStroke>& Buffer() {
     return detail::TheMachine().keyboard.buffer;
 }
 
@@ -19,28 +20,62 @@ std::deque<std::string>& Buffer() {
 
 std::string Inkey() {
     detail::OnPoll(detail::Poll::Key);
+    // Keys the BIOS has no code for are not in its buffer.
+    while (!Buffer().empty() && Buffer().front().key.empty()) Buffer().pop_front();
     if (Buffer().empty()) {
         detail::KeyConsumedByProgram(false);
         return std::string();
     }
-    std::string key = Buffer().front();
+    std::string key = Buffer().front().key;
     Buffer().pop_front();
     detail::KeyConsumedByProgram(true);
     return key;
 }
 
+bool ReadKey(KeyStroke& press) {
+    detail::OnPoll(detail::Poll::Key);
+    if (Buffer().empty()) {
+        detail::KeyConsumedByProgram(false);
+        return false;
+    }
+    press = Buffer().front();
+    Buffer().pop_front();
+    detail::KeyConsumedByProgram(true);
+    return true;
+}
+
 bool StuffKey(const std::string& key) {
     if (key.empty() || Buffer().size() >= kBufferKeys) return false;
-    Buffer().push_back(key);
+    KeyStroke press;
+    press.key = key;
+    Buffer().push_back(press);
     return true;
+}
+
+uint8_t ShiftFlags() {
+    return detail::TheMachine().keyboard.shiftFlags;
 }
 
 namespace detail {
 
 void HostKey(const std::string& key) {
-    if (GuestKey(key)) return;
+    KeyStroke press;
+    press.key = key;
+    HostKeyStroke(press);
+}
+
+void HostKeyStroke(const KeyStroke& press) {
+    // A guest reads keys as the BIOS gives them.
+    if (GuestKey(press.key)) return;
+    if (press.key.empty() && press.text.empty() && !press.scan) return;
     // A full buffer drops the key, as the BIOS did (with a beep).
-    if (StuffKey(key)) NoteHostInput();
+    if (Buffer().size() >= kBufferKeys) return;
+    Buffer().push_back(press);
+    NoteHostInput();
+}
+
+void HostShiftFlags(uint8_t flags) {
+    TheMachine().keyboard.shiftFlags = flags;
 }
 
 bool KeyBufferEmpty() {

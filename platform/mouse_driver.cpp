@@ -66,6 +66,11 @@ void MouseInterrupt(MouseRegs& regs) {
         case 3:
             detail::OnPoll(detail::Poll::Mouse);
             regs.bx = static_cast<int16_t>(d.buttons);
+            if (d.wheelEnabled) {
+                const int turned = std::clamp(d.wheel, -128, 127);
+                d.wheel = 0;
+                regs.bx = static_cast<int16_t>(d.buttons | (turned & 0xFF) << 8);
+            }
             regs.cx = static_cast<int16_t>(d.x);
             regs.dx = static_cast<int16_t>(d.y);
             break;
@@ -85,6 +90,13 @@ void MouseInterrupt(MouseRegs& regs) {
             d.minY = std::min(regs.cx, regs.dx);
             d.maxY = std::max(regs.cx, regs.dx);
             Confine(d);
+            break;
+        case 0x11:  // the wheel: there is one, and function 3 tells of it from now on
+            d.wheelEnabled = true;
+            d.wheel = 0;
+            regs.ax = 0x574D;
+            regs.bx = 1;
+            regs.cx = 1;
             break;
         case 0x2A:  // cursor hot spot, and the counter behind show and hide
             regs.ax = static_cast<int16_t>(d.visibility);
@@ -127,13 +139,13 @@ void HostMouseMove(int x, int y) {
 
 void HostMouseButtons(int buttons) {
     if (GuestMouseButtons(buttons)) return;
-    State().buttons = buttons & 3;
+    State().buttons = buttons & 7;
     NoteHostInput();
 }
 
 void QueueHostButtons(int buttons) {
     if (GuestMouseButtons(buttons)) return;
-    State().queued.push_back(buttons & 3);
+    State().queued.push_back(buttons & 7);
     ReleaseQueuedButtons();
 }
 
@@ -144,6 +156,12 @@ void ReleaseQueuedButtons() {
     d.queued.pop_front();
     d.shownOne = true;
     d.shownAt = PollCount();
+    NoteHostInput();
+}
+
+void HostMouseWheel(int steps) {
+    if (GuestAttached()) return;  // the link has no wheel: a guest never asked for one
+    State().wheel += steps;
     NoteHostInput();
 }
 

@@ -51,6 +51,17 @@ std::string TextRow(int row);          // row 0..24 as text, trailing blanks rem
 // letters, box drawing and the rest. Code 0 is blank.
 uint32_t UnicodeFromCp437(uint8_t code);       // 0 for code 0
 uint8_t Cp437FromUnicode(uint32_t codePoint);  // 0 when code page 437 has none
+// The code page 437 character nearest to a Unicode one, for text from
+// elsewhere (a terminal's screen): the character itself when code page 437
+// has it, else one that looks or reads the same (the plain letter for an
+// accented one it lacks, a light line for a heavy one, an arrow pointing the
+// same way), else '?'. Code point 0 is a blank; the result is never 0.
+uint8_t Cp437Nearest(uint32_t codePoint);
+// The same for a terminal's cell, a base character and the combining marks
+// that follow it: the letter they make where Unicode has it precomposed
+// (e and U+0301 are e with acute, 82h), the marks that make none dropped.
+// No characters, or a base of 0, are a blank.
+uint8_t Cp437NearestCell(const uint32_t* chars, size_t count);
 // Text of code page 437 characters as UTF-8; code 0 becomes a blank.
 std::string Utf8FromCp437(const std::string& text);
 
@@ -123,9 +134,12 @@ uint8_t PeekMemory(uint16_t segment, uint16_t offset);
 // ---------------------------------------------------------------------------
 // Mouse driver, interrupt 33h: functions 0 (reset), 1 (show), 2 (hide),
 // 3 (position and buttons), 4 (set the position to CX, DX), 7 (horizontal
-// range, CX..DX), 8 (vertical range, CX..DX) and 2Ah (AX the counter that
-// show and hide move: 0 while the pointer is shown, below 0 while hidden;
-// BX, CX the hot spot; DX the mouse type).
+// range, CX..DX), 8 (vertical range, CX..DX), 11h (the wheel, as CuteMouse
+// has it: AX 574Dh, BX 1 for a wheel; from then on function 3 gives in BH
+// how far it turned since the last call, negative up) and 2Ah (AX the
+// counter that show and hide move: 0 while the pointer is shown, below 0
+// while hidden; BX, CX the hot spot; DX the mouse type). Function 3 gives the
+// middle button as bit 2 of BX.
 
 struct MouseRegs {
     int16_t ax = 0;
@@ -147,6 +161,34 @@ std::string Inkey();
 // Puts a key (as Inkey gives it) at the end of the buffer, as interrupt 16h
 // function 05h does; false when the buffer is full and the key is dropped.
 bool StuffKey(const std::string& key);
+
+// A key as the keyboard gave it, for a program that needs more than the BIOS
+// buffer tells (a terminal on the text screen). Keys the BIOS has no code
+// for in the buffer Inkey reads (F11, F12, a letter code page 437 lacks) are
+// there all the same, with an empty key; Inkey passes over them.
+struct KeyStroke {
+    std::string key;  // as Inkey gives it
+    // The key's scan code on the PC's keyboard (Esc 01h, Enter 1Ch, F1 3Bh,
+    // the keypad's 7 47h, F12 58h, ...), 0 when not known; grey is set for
+    // the keys the keyboard sends after E0h (the arrows, Home, End, Insert,
+    // Delete, Page Up and Down beside the keypad, the keypad's Enter and /).
+    int scan = 0;
+    bool grey = false;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    // The text the key types, in UTF-8, or for a key held with Ctrl or Alt
+    // the text it would type without them; "" for a key that types none.
+    std::string text;
+};
+// The next key without waiting, from the same buffer Inkey reads; false when
+// there is none.
+bool ReadKey(KeyStroke& press);
+
+// The BIOS's shift flags, as interrupt 16h function 02h gives them: bit 0
+// right Shift, 1 left Shift, 2 Ctrl, 3 Alt, 4 Scroll Lock, 5 Num Lock,
+// 6 Caps Lock, 7 Insert.
+uint8_t ShiftFlags();
 
 // ---------------------------------------------------------------------------
 // Clock and random numbers
@@ -336,9 +378,17 @@ void WatchDescriptor(int fd);
 void UnwatchDescriptor(int fd);
 
 // One cell of the text screen, and the cursor, for a terminal drawn on it.
-// The attribute has the foreground colour in bits 0-3, the background in 4-6.
-void SetTextCell(int row, int col, uint8_t character, uint8_t attribute);
+// The attribute has the foreground colour in bits 0-3, the background in 4-6
+// and, while TextBlink is off, its intensity in bit 7 (sixteen backgrounds).
+// A cell can be drawn underlined (a line in its bottom row) or italic (its
+// glyph slanted).
+constexpr uint8_t kTextUnderline = 1;
+constexpr uint8_t kTextItalic = 2;
+void SetTextCell(int row, int col, uint8_t character, uint8_t attribute, uint8_t style = 0);
 void SetTextCursor(int row, int col, bool shown);
+// What bit 7 of an attribute does, as interrupt 10h function 1003h sets it:
+// on (as at every mode set) the cell blinks, off its background is bright.
+void TextBlink(bool on);
 
 // ---------------------------------------------------------------------------
 // Automation

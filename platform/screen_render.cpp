@@ -77,16 +77,30 @@ void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer) {
     const TextState& t = Text();
     width = 640;
     height = 400;
+    // In text mode the mouse driver's pointer is a cell in reverse.
+    const PointerState p = Pointer();
+    const int pointerRow = withPointer && p.visible ? p.y / 16 : -1;
+    const int pointerCol = p.x / 8;
     for (int row = 0; row < 25; ++row) {
         for (int col = 0; col < 80; ++col) {
             const unsigned char* glyph = kTextFont[t.chars[row][col]];
-            uint32_t fg = kPalette[t.attrs[row][col] & 15];
-            uint32_t bg = kPalette[(t.attrs[row][col] >> 4) & 7];
+            uint8_t attr = t.attrs[row][col];
+            if (row == pointerRow && col == pointerCol) attr ^= 0x77;
+            const uint8_t style = t.styles[row][col];
+            uint32_t fg = kPalette[attr & 15];
+            // Bit 7 blinks (shown steady here) or, with blinking off, makes
+            // the background bright.
+            uint32_t bg = kPalette[(attr >> 4) & (t.blink ? 7 : 15)];
             bool cursor = t.cursorShown && t.cursorRow == row && t.cursorCol == col;
             for (int line = 0; line < 16; ++line) {
                 uint32_t* out = pixels + (row * 16 + line) * width + col * 8;
+                unsigned ink = glyph[line];
+                // Italic leans the glyph: its top two pixels right, its
+                // middle one.
+                if (style & kTextItalic) ink >>= line < 4 ? 2 : line < 9 ? 1 : 0;
+                if ((style & kTextUnderline) && line == 15) ink = 0xFF;
                 // The cursor is the adapter's underline, its two lowest rows.
-                unsigned ink = cursor && line >= 14 ? 0xFF : glyph[line];
+                if (cursor && line >= 14) ink = 0xFF;
                 for (int bit = 0; bit < 8; ++bit) out[bit] = (ink & (0x80 >> bit)) ? fg : bg;
             }
         }

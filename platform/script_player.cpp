@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "hub.h"
 #include "machine.h"
+#include "pc_keys.h"
 #include "platform.h"
 
 namespace pc::detail {
@@ -37,35 +39,64 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-bool NamedKey(const std::string& name, std::string& key) {
-    struct Named {
-        const char* name;
-        const char* bytes;
-        size_t size;
-    };
-    static const Named kNames[] = {
-        {"enter", "\r", 1},     {"esc", "\x1b", 1},  {"tab", "\t", 1},   {"shifttab", "\0\x0f", 2},
-        {"backspace", "\b", 1}, {"space", " ", 1},   {"up", "\0H", 2},   {"down", "\0P", 2},
-        {"left", "\0K", 2},     {"right", "\0M", 2}, {"pgup", "\0I", 2}, {"pgdn", "\0Q", 2},
-        {"home", "\0G", 2},     {"end", "\0O", 2},   {"del", "\0S", 2},
-    };
-    if (name.size() == 1) {
-        key = name;
-        return true;
-    }
-    std::string lower = LowerAscii(name);
-    if (lower.size() == 6 && lower.compare(0, 5, "ctrl+") == 0 && lower[5] >= 'a' &&
-        lower[5] <= 'z') {
-        key.assign(1, static_cast<char>(lower[5] - 'a' + 1));
-        return true;
-    }
-    for (const Named& n : kNames) {
-        if (lower == n.name) {
-            key.assign(n.bytes, n.size);
-            return true;
+// "a", "Enter", "F12", "KP7", and any of them after "shift+", "ctrl+" or
+// "alt+" ("ctrl+alt+Del"); "ShiftTab" is Shift+Tab.
+bool NamedKey(const std::string& name, KeyStroke& press) {
+    std::string rest = LowerAscii(name);
+    bool shift = false, ctrl = false, alt = false;
+    for (;;) {
+        if (rest.size() > 6 && rest.compare(0, 6, "shift+") == 0) {
+            shift = true;
+            rest = rest.substr(6);
+        } else if (rest.size() > 5 && rest.compare(0, 5, "ctrl+") == 0) {
+            ctrl = true;
+            rest = rest.substr(5);
+        } else if (rest.size() > 4 && rest.compare(0, 4, "alt+") == 0) {
+            alt = true;
+            rest = rest.substr(4);
+        } else {
+            break;
         }
     }
-    return false;
+    if (rest == "shifttab") {
+        rest = "tab";
+        shift = true;
+    }
+    if (const PcKey* key = FindPcKey(rest)) {
+        press = StrokeOf(*key, shift, ctrl, alt);
+        if (ctrl && key->scan == 0x39) press.key.clear();  // the BIOS has no Ctrl+Space
+        return true;
+    }
+    const size_t size = name.size() - rest.size();
+    if (rest.size() != 1 || static_cast<unsigned char>(name[size]) >= 0x80) return false;
+    // A character key, as typed: the letter's case as written.
+    const char c = name[size];
+    press = KeyStroke{};
+    press.shift = shift;
+    press.ctrl = ctrl;
+    press.alt = alt;
+    press.text.assign(1, shift ? Shifted(c) : c);
+    press.key = ctrl ? CtrlKey(c) : press.text;
+    return true;
+}
+
+// The characters of text, each a key that types it (code page 437 has no
+// room in the BIOS buffer for what is not ASCII: those keys type only).
+void TypedKeys(const std::string& text, int lineNo, std::vector<Action>& out) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80    ? 1
+                        : lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                        : lead >= 0xC0 ? 2
+                                       : 1;
+        length = std::min(length, text.size() - i);
+        Action a{Kind::Key, KeyStroke{}, 0, 0, 0, 0, "", lineNo};
+        a.key.text = text.substr(i, length);
+        if (length == 1) a.key.key = a.key.text;
+        out.push_back(a);
+        i += length;
+    }
 }
 
 bool ParseButtons(const std::string& word, int& buttons) {
@@ -107,8 +138,7 @@ std::string ParseLine(const std::string& raw, int lineNo, const std::string& scr
         // Everything after the one blank that follows the verb, as typed.
         size_t at = line.find_first_not_of(" \t") + 4;
         std::string text = at < line.size() ? line.substr(at + 1) : std::string();
-        for (char c : text)
-            out.push_back(Action{Kind::Key, std::string(1, c), 0, 0, 0, 0, "", lineNo});
+        TypedKeys(text, lineNo, out);
         return std::string();
     }
     // Other steps may carry a comment after their words.
@@ -118,7 +148,7 @@ std::string ParseLine(const std::string& raw, int lineNo, const std::string& scr
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
 
-    Action a{Kind::Key, "", 0, 0, 0, 0, "", lineNo};
+    Action a{Kind::Key, KeyStroke{}, 0, 0, 0, 0, "", lineNo};
     if (verb == "key") {
         std::string name = Trim(rest);
         if (!NamedKey(name, a.key)) return "unknown key '" + name + "'";
@@ -214,7 +244,7 @@ void Apply(Player& p, const Action& a) {
     p.progressed = true;
     switch (a.kind) {
         case Kind::Key:
-            HostKey(a.key);
+            HostKeyStroke(a.key);
             break;
         case Kind::Move:
             p.mouseX = a.x;

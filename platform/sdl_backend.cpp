@@ -13,6 +13,7 @@
 
 #include "hub.h"
 #include "machine.h"
+#include "pc_keys.h"
 #include "platform.h"
 #include "x11_window_host.h"
 
@@ -32,6 +33,7 @@ namespace {
     X(SDL_GetCurrentVideoDriver)  \
     X(SDL_GetDisplayUsableBounds) \
     X(SDL_GetError)               \
+    X(SDL_GetModState)            \
     X(SDL_GetWindowFlags)         \
     X(SDL_GetWindowWMInfo)        \
     X(SDL_HasEvents)              \
@@ -75,10 +77,6 @@ double MonotonicSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
-std::string ExtendedKey(char scan) {
-    return std::string(1, '\0') + scan;
 }
 
 class SdlBackend final : public Backend {
@@ -257,25 +255,34 @@ class SdlBackend final : public Backend {
                 }
                 break;
             case SDL_TEXTINPUT:
-                for (const char* c = e.text.text; *c; ++c) {
-                    if (*c >= 32 && *c <= 126) HostKey(std::string(1, *c));
-                }
+                Text(e.text.text);
                 break;
             case SDL_KEYDOWN:
                 Key(e.key.keysym);
+                break;
+            case SDL_KEYUP:
+                NoteShiftFlags(e.key.keysym.mod);
                 break;
             case SDL_MOUSEMOTION:
                 HostMouseMove(std::clamp(e.motion.x, 0, 639), std::clamp(e.motion.y, 0, 479));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
-                          : e.button.button == SDL_BUTTON_RIGHT ? 2
-                                                                : 0;
+                int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                          : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                          : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                 : 0;
                 if (!bit) break;
+                NoteShiftFlags(static_cast<Uint16>(sdl_.SDL_GetModState()));
                 buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
                 HostMouseMove(std::clamp(e.button.x, 0, 639), std::clamp(e.button.y, 0, 479));
                 QueueHostButtons(buttons_);
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
+                NoteShiftFlags(static_cast<Uint16>(sdl_.SDL_GetModState()));
+                if (steps) HostMouseWheel(steps);
                 break;
             }
             default:
@@ -283,99 +290,129 @@ class SdlBackend final : public Backend {
         }
     }
 
+    // The shift keys held, as the BIOS keeps them.
+    void NoteShiftFlags(Uint16 mod) {
+        uint8_t flags = 0;
+        if (mod & KMOD_RSHIFT) flags |= 0x01;
+        if (mod & KMOD_LSHIFT) flags |= 0x02;
+        if (mod & KMOD_CTRL) flags |= 0x04;
+        if (mod & KMOD_ALT) flags |= 0x08;
+        if (mod & KMOD_NUM) flags |= 0x20;
+        if (mod & KMOD_CAPS) flags |= 0x40;
+        HostShiftFlags(flags);
+    }
+
+    // The PC's key for a key of the host that types no text, or that is on
+    // the keypad; nullptr for the others.
+    static const PcKey* PcKeyOf(SDL_Keycode sym, bool numLock, bool& keypad) {
+        struct Named {
+            SDL_Keycode sym;
+            const char* name;
+            const char* withoutNumLock;  // the keypad's second meaning
+        };
+        static const Named kNames[] = {
+            {SDLK_ESCAPE, "esc", nullptr},    {SDLK_BACKSPACE, "backspace", nullptr},
+            {SDLK_TAB, "tab", nullptr},       {SDLK_RETURN, "enter", nullptr},
+            {SDLK_F1, "f1", nullptr},         {SDLK_F2, "f2", nullptr},
+            {SDLK_F3, "f3", nullptr},         {SDLK_F4, "f4", nullptr},
+            {SDLK_F5, "f5", nullptr},         {SDLK_F6, "f6", nullptr},
+            {SDLK_F7, "f7", nullptr},         {SDLK_F8, "f8", nullptr},
+            {SDLK_F9, "f9", nullptr},         {SDLK_F10, "f10", nullptr},
+            {SDLK_F11, "f11", nullptr},       {SDLK_F12, "f12", nullptr},
+            {SDLK_HOME, "home", nullptr},     {SDLK_UP, "up", nullptr},
+            {SDLK_PAGEUP, "pgup", nullptr},   {SDLK_LEFT, "left", nullptr},
+            {SDLK_RIGHT, "right", nullptr},   {SDLK_END, "end", nullptr},
+            {SDLK_DOWN, "down", nullptr},     {SDLK_PAGEDOWN, "pgdn", nullptr},
+            {SDLK_INSERT, "ins", nullptr},    {SDLK_DELETE, "del", nullptr},
+            {SDLK_KP_7, "kp7", "home"},       {SDLK_KP_8, "kp8", "up"},
+            {SDLK_KP_9, "kp9", "pgup"},       {SDLK_KP_4, "kp4", "left"},
+            {SDLK_KP_5, "kp5", "kpbegin"},    {SDLK_KP_6, "kp6", "right"},
+            {SDLK_KP_1, "kp1", "end"},        {SDLK_KP_2, "kp2", "down"},
+            {SDLK_KP_3, "kp3", "pgdn"},       {SDLK_KP_0, "kp0", "ins"},
+            {SDLK_KP_PERIOD, "kp.", "del"},   {SDLK_KP_MINUS, "kp-", nullptr},
+            {SDLK_KP_PLUS, "kp+", nullptr},   {SDLK_KP_MULTIPLY, "kp*", nullptr},
+            {SDLK_KP_DIVIDE, "kp/", nullptr}, {SDLK_KP_ENTER, "kpenter", nullptr},
+        };
+        for (const Named& n : kNames) {
+            if (n.sym != sym) continue;
+            keypad = n.withoutNumLock != nullptr;
+            if (keypad && !numLock) return FindPcKey(n.withoutNumLock);
+            return FindPcKey(n.name);
+        }
+        return nullptr;
+    }
+
     void Key(const SDL_Keysym& k) {
-        bool shift = k.mod & KMOD_SHIFT;
-        bool numLock = k.mod & KMOD_NUM;
-        if (k.sym == SDLK_F11 || (k.sym == SDLK_RETURN && (k.mod & KMOD_ALT))) {
+        NoteShiftFlags(k.mod);
+        swallowText_ = false;
+        typingKey_ = nullptr;
+        // F11 alone and Alt+Enter are the window's: full screen. A program
+        // gets F11 with Shift, Ctrl or Alt.
+        const bool plainF11 =
+            k.sym == SDLK_F11 && !(k.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI));
+        if (plainF11 || (k.sym == SDLK_RETURN && (k.mod & KMOD_ALT))) {
             ToggleFullScreen();
             return;
         }
-        switch (k.sym) {
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-                HostKey("\r");
-                return;
-            case SDLK_ESCAPE:
-                HostKey("\x1b");
-                return;
-            case SDLK_TAB:
-                HostKey(shift ? ExtendedKey('\x0f') : "\t");
-                return;
-            case SDLK_BACKSPACE:
-                HostKey("\b");
-                return;
-            case SDLK_UP:
-                HostKey(ExtendedKey('H'));
-                return;
-            case SDLK_DOWN:
-                HostKey(ExtendedKey('P'));
-                return;
-            case SDLK_LEFT:
-                HostKey(ExtendedKey('K'));
-                return;
-            case SDLK_RIGHT:
-                HostKey(ExtendedKey('M'));
-                return;
-            case SDLK_PAGEUP:
-                HostKey(ExtendedKey('I'));
-                return;
-            case SDLK_PAGEDOWN:
-                HostKey(ExtendedKey('Q'));
-                return;
-            case SDLK_HOME:
-                HostKey(ExtendedKey('G'));
-                return;
-            case SDLK_END:
-                HostKey(ExtendedKey('O'));
-                return;
-            case SDLK_INSERT:
-                HostKey(ExtendedKey('R'));
-                return;
-            case SDLK_DELETE:
-                HostKey(ExtendedKey('S'));
-                return;
-            default:
-                break;
-        }
-        if ((k.mod & KMOD_CTRL) && !(k.mod & KMOD_ALT) && k.sym >= SDLK_a && k.sym <= SDLK_z) {
-            // Ctrl and a letter give its control code, as the BIOS gives it.
-            HostKey(std::string(1, static_cast<char>(k.sym - SDLK_a + 1)));
-            return;
-        }
-        if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
-            HostKey(ExtendedKey(static_cast<char>(';' + (k.sym - SDLK_F1))));
-            return;
-        }
-        if (!numLock) {
-            // The keypad's second meaning, as on the PC.
-            switch (k.sym) {
-                case SDLK_KP_8:
-                    HostKey(ExtendedKey('H'));
-                    return;
-                case SDLK_KP_2:
-                    HostKey(ExtendedKey('P'));
-                    return;
-                case SDLK_KP_4:
-                    HostKey(ExtendedKey('K'));
-                    return;
-                case SDLK_KP_6:
-                    HostKey(ExtendedKey('M'));
-                    return;
-                case SDLK_KP_9:
-                    HostKey(ExtendedKey('I'));
-                    return;
-                case SDLK_KP_3:
-                    HostKey(ExtendedKey('Q'));
-                    return;
-                case SDLK_KP_7:
-                    HostKey(ExtendedKey('G'));
-                    return;
-                case SDLK_KP_1:
-                    HostKey(ExtendedKey('O'));
-                    return;
-                default:
-                    break;
+        const bool shift = k.mod & KMOD_SHIFT;
+        const bool ctrl = k.mod & KMOD_CTRL;
+        // AltGr types a character of its own: that is text, not Alt.
+        const bool alt = (k.mod & KMOD_ALT) && !(k.mod & KMOD_MODE);
+        bool keypad = false;
+        if (const PcKey* key = PcKeyOf(k.sym, k.mod & KMOD_NUM, keypad)) {
+            KeyStroke press = StrokeOf(*key, shift, ctrl, alt);
+            // The keypad without Num Lock is the grey keys' twin, sent
+            // without E0h.
+            if (keypad && !(k.mod & KMOD_NUM)) press.grey = false;
+            if (!*key->text || ctrl || alt) {
+                // A key that types is told here only when Ctrl or Alt is
+                // held; SDL still types it with Alt, and that text is this key.
+                swallowText_ = *key->text && alt && !ctrl;
+                HostKeyStroke(press);
+            } else {
+                typingKey_ = key;  // its text comes next
             }
+            return;
+        }
+        if (k.sym >= 32 && k.sym < 127 && (ctrl || alt)) {
+            // Ctrl and Alt with a key that types: the text it would type
+            // without them, as the US keyboard has it.
+            KeyStroke press;
+            press.shift = shift;
+            press.ctrl = ctrl;
+            press.alt = alt;
+            const char c = static_cast<char>(k.sym);
+            press.text.assign(1, shift ? Shifted(c) : c);
+            // To the BIOS buffer Ctrl and a letter give its control code, Alt
+            // and a key what it types; with both, nothing.
+            press.key = !alt ? CtrlKey(c) : !ctrl ? press.text : std::string();
+            swallowText_ = alt && !ctrl;
+            HostKeyStroke(press);
+        }
+    }
+
+    // Text typed: a key press a character, the key's own when one was told.
+    void Text(const char* text) {
+        if (swallowText_) {
+            swallowText_ = false;
+            return;
+        }
+        const Uint16 mod = sdl_.SDL_GetModState();
+        for (const char* c = text; *c;) {
+            const unsigned char lead = static_cast<unsigned char>(*c);
+            size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            KeyStroke press;
+            for (size_t i = 0; i < length && c[i]; ++i) press.text += c[i];
+            c += press.text.size();
+            // The shell reads only ASCII here; the rest is for those who read keys whole.
+            if (length == 1 && lead >= 32 && lead <= 126) press.key = press.text;
+            press.shift = mod & KMOD_SHIFT;
+            if (typingKey_) {
+                press.scan = typingKey_->scan;
+                press.grey = typingKey_->grey;
+                typingKey_ = nullptr;
+            }
+            HostKeyStroke(press);
         }
     }
 
@@ -390,6 +427,8 @@ class SdlBackend final : public Backend {
     bool exposed_ = false;
     bool fullscreen_ = false;
     bool showsTaken_ = false;                 // another program's window is inside ours
+    bool swallowText_ = false;                // the next text is the key press told already
+    const PcKey* typingKey_ = nullptr;        // the key whose text comes next
     int eventFd_ = -1;                        // the X11 connection
     std::unique_ptr<X11WindowHost> windows_;  // made when a window is first to be taken
 };

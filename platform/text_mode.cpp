@@ -14,6 +14,8 @@ namespace {
 void Scroll(detail::TextState& t) {
     std::memmove(t.chars[0], t.chars[1], sizeof(t.chars[0]) * 24);
     std::memmove(t.attrs[0], t.attrs[1], sizeof(t.attrs[0]) * 24);
+    std::memmove(t.styles[0], t.styles[1], sizeof(t.styles[0]) * 24);
+    std::memset(t.styles[24], 0, 80);
     std::memset(t.chars[24], ' ', 80);
     std::memset(t.attrs[24], static_cast<uint8_t>(t.bg << 4 | t.fg), 80);
     t.row = 24;
@@ -32,6 +34,8 @@ void TextMode() {
     t.fg = 7;
     t.bg = 0;
     t.cursorShown = false;
+    t.blink = true;
+    std::memset(t.styles, 0, sizeof(t.styles));
     ClearText();
 }
 
@@ -45,6 +49,7 @@ void ClearText() {
     detail::TextState& t = detail::Text();
     std::memset(t.chars, ' ', sizeof(t.chars));
     std::memset(t.attrs, static_cast<uint8_t>(t.bg << 4 | t.fg), sizeof(t.attrs));
+    std::memset(t.styles, 0, sizeof(t.styles));
     t.row = 0;
     t.col = 0;
     ++t.changes;
@@ -65,6 +70,7 @@ void Print(const std::string& s) {
         }
         t.chars[t.row][t.col] = static_cast<uint8_t>(ch);
         t.attrs[t.row][t.col] = static_cast<uint8_t>(t.bg << 4 | t.fg);
+        t.styles[t.row][t.col] = 0;
         if (++t.col >= 80) {
             NewLine(t);
             t.justWrapped = true;
@@ -80,13 +86,24 @@ void PrintLine(const std::string& s) {
     Print("\n");
 }
 
-void SetTextCell(int row, int col, uint8_t character, uint8_t attribute) {
+void SetTextCell(int row, int col, uint8_t character, uint8_t attribute, uint8_t style) {
     if (row < 0 || row > 24 || col < 0 || col > 79) return;
     detail::TextState& t = detail::Text();
-    uint8_t attr = attribute & 0x7F;
-    if (t.chars[row][col] == character && t.attrs[row][col] == attr) return;
+    style &= kTextUnderline | kTextItalic;
+    if (t.chars[row][col] == character && t.attrs[row][col] == attribute &&
+        t.styles[row][col] == style) {
+        return;
+    }
     t.chars[row][col] = character;
-    t.attrs[row][col] = attr;
+    t.attrs[row][col] = attribute;
+    t.styles[row][col] = style;
+    ++t.changes;
+}
+
+void TextBlink(bool on) {
+    detail::TextState& t = detail::Text();
+    if (t.blink == on) return;
+    t.blink = on;
     ++t.changes;
 }
 

@@ -89,7 +89,17 @@ void Console::Appear() {
     if (visible_) return;
     visible_ = true;
     pc::TextMode();
-    screen_.TakeChanged();
+    // Sixteen backgrounds, as a terminal has them.
+    pc::TextBlink(false);
+    // The mouse driver afresh (its pointer hidden), and its wheel, which it
+    // tells of once asked.
+    pc::MouseRegs reset;
+    pc::MouseInterrupt(reset);
+    pc::MouseRegs wheel;
+    wheel.ax = 0x11;
+    pc::MouseInterrupt(wheel);
+    pointerShown_ = false;
+    screen_.TakeChanged(Now());
     CopyCells();
 }
 
@@ -146,9 +156,14 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
     bool announced = options.announce.empty();
     ChildResult result;
     for (;;) {
-        std::string key = pc::Inkey();
-        if (!key.empty() && key == options.stopKey) SignalChild(child_, SIGTERM);
-        if (!key.empty() && !options.capture) screen_.Key(key);
+        pc::KeyStroke key;
+        if (pc::ReadKey(key)) {
+            if (!options.stopKey.empty() && key.key == options.stopKey) {
+                SignalChild(child_, SIGTERM);
+            }
+            if (!options.capture) screen_.Key(key);
+        }
+        if (!options.capture) PollMouse();
         SendReplies();
         if (options.capture) {
             char buffer[kReadPiece];
@@ -195,7 +210,12 @@ std::string Console::WaitKey() {
     pc::WatchDescriptor(master_);
     std::string key;
     while (key.empty() && !StopRequest()) {
-        key = pc::Inkey();
+        pc::KeyStroke stroke;
+        if (pc::ReadKey(stroke)) {
+            // Any key: one the BIOS has no character for by its scan code.
+            key = !stroke.key.empty() ? stroke.key
+                                      : std::string(1, '\0') + static_cast<char>(stroke.scan);
+        }
         ReadOutput();  // a program left running in the background may write
         Draw();
     }
@@ -235,14 +255,35 @@ void Console::SendReplies() {
 }
 
 void Console::Draw() {
-    if (visible_ && screen_.TakeChanged()) CopyCells();
+    if (visible_ && screen_.TakeChanged(Now())) CopyCells();
+}
+
+// The mouse, for a program that asked for it: the pointer is shown on the
+// screen while it does (a cell in reverse, as the mouse driver shows it in
+// text mode), and what it does is reported.
+void Console::PollMouse() {
+    const bool wanted = visible_ && screen_.WantsMouse();
+    if (wanted != pointerShown_) {
+        pointerShown_ = wanted;
+        pc::MouseRegs show;
+        show.ax = wanted ? 1 : 2;
+        pc::MouseInterrupt(show);
+    }
+    if (!wanted) return;
+    pc::MouseRegs r;
+    r.ax = 3;
+    pc::MouseInterrupt(r);
+    // The text screen is 640 x 400 pixels of 8 x 16 cells; the wheel turned
+    // is in the top byte of the buttons.
+    screen_.Mouse(r.dx / 16, r.cx / 8, r.bx & 7, static_cast<int8_t>(r.bx >> 8 & 0xFF),
+                  pc::ShiftFlags());
 }
 
 void Console::CopyCells() {
     for (int row = 0; row < kConsoleRows; ++row) {
         for (int col = 0; col < kConsoleCols; ++col) {
             TerminalScreen::Cell cell = screen_.At(row, col);
-            pc::SetTextCell(row, col, cell.character, cell.attribute);
+            pc::SetTextCell(row, col, cell.character, cell.attribute, cell.style);
         }
     }
     pc::SetTextCursor(screen_.CursorRow(), screen_.CursorCol(), screen_.CursorShown());

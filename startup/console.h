@@ -71,8 +71,10 @@ class Console {
     void Draw();       // what changed, while the console is on the display
     void CopyCells();  // every cell and the cursor onto the text screen
     void Appear();     // onto the display, if not there yet
+    void PollMouse();  // the mouse, reported to a program that wants it
 
     bool visible_ = false;
+    bool pointerShown_ = false;  // the mouse driver's pointer, while a program wants the mouse
     TerminalScreen screen_;
     int master_ = -1;
     int slave_ = -1;  // kept open, so the terminal outlives each program

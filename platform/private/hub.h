@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "backend.h"
+#include "platform.h"
 
 namespace pc::detail {
 
 // Input as the host reports it, before the mouse driver and the BIOS see it.
-void HostKey(const std::string& key);  // one character, or "\0" + scan character
-void HostMouseMove(int x, int y);      // absolute screen coordinates
-void HostMouseButtons(int buttons);    // bit 0 left, bit 1 right, at once
+void HostKey(const std::string& key);        // one character, or "\0" + scan character
+void HostKeyStroke(const KeyStroke& press);  // a key as the keyboard told it
+void HostShiftFlags(uint8_t flags);          // the shift keys held, as the BIOS keeps them
+void HostMouseWheel(int steps);              // turned, negative up
+void HostMouseMove(int x, int y);            // absolute screen coordinates
+void HostMouseButtons(int buttons);          // bit 0 left, bit 1 right, at once
 // A button change from a back end: changes that come in one batch reach the
 // program one after the other, each for a few polls, so that a fast click
 // is never lost.
@@ -69,6 +73,7 @@ void ReleaseQueuedButtons();
 
 // While a guest is attached, input from the back end goes to it: these send
 // it and return true; false when no guest is attached.
+bool GuestAttached();
 bool GuestKey(const std::string& key);
 bool GuestMouseMove(int x, int y);
 bool GuestMouseButtons(int buttons);

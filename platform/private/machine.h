@@ -74,6 +74,8 @@ constexpr int kTextColumns = 80;
 struct TextState {
     uint8_t chars[kTextRows][kTextColumns] = {};
     uint8_t attrs[kTextRows][kTextColumns] = {};
+    uint8_t styles[kTextRows][kTextColumns] = {};  // kTextUnderline, kTextItalic
+    bool blink = true;  // bit 7 of an attribute blinks; off, it brightens the background
     int row = 0;
     int col = 0;
     int fg = 7;
@@ -98,6 +100,8 @@ struct MouseState {
     int x = kScreenWidth / 2;
     int y = kScreenHeight / 2;
     int buttons = 0;
+    int wheel = 0;              // turned since function 3 last told, negative up
+    bool wheelEnabled = false;  // function 11h was called
     int minX = 0, maxX = kScreenWidth - 1, minY = 0, maxY = kScreenHeight - 1;
     // Button changes from the back end not yet shown to the program.
     std::deque<int> queued;
@@ -106,7 +110,8 @@ struct MouseState {
 };
 
 struct KeyboardState {
-    std::deque<std::string> buffer;  // each a character, or 0 and a scan character
+    std::deque<KeyStroke> buffer;  // each key as Inkey gives it, and what the keyboard told
+    uint8_t shiftFlags = 0;        // interrupt 16h function 02h
 };
 
 // --- Pacing, the clock and the input script --------------------------------
@@ -142,7 +147,7 @@ enum class ScriptKind { Key, Move, Buttons, Wait, Shot, Text, Close };
 
 struct ScriptAction {
     ScriptKind kind = ScriptKind::Key;
-    std::string key;  // Key: the bytes the BIOS gives
+    KeyStroke key;  // Key: the key as the keyboard gives it
     int x = 0, y = 0;
     int buttons = 0;
     double seconds = 0;
