@@ -43,13 +43,23 @@ int PcOfAnsi(int index) {
     return kAnsiToPc[index & 7] + (index >= 8 ? 8 : 0);
 }
 
-// A colour as the PC colour that shows it; -1 for the default.
-int PcColour(const VTermState* state, VTermColor colour) {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
-    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
-        return PcOfAnsi(colour.indexed.idx);
+// Colours 16 to 255 as xterm has them (the library's own steps differ): a
+// 6 x 6 x 6 cube, then 24 greys.
+int PcOfXterm256(int index) {
+    if (index < 16) return PcOfAnsi(index);
+    if (index >= 232) {
+        const int grey = 8 + 10 * (index - 232);
+        return NearestPcColour(grey, grey, grey);
     }
-    vterm_state_convert_color_to_rgb(state, &colour);
+    static const int kSteps[6] = {0, 95, 135, 175, 215, 255};
+    const int i = index - 16;
+    return NearestPcColour(kSteps[i / 36], kSteps[i / 6 % 6], kSteps[i % 6]);
+}
+
+// A colour as the PC colour that shows it; -1 for the default.
+int PcColour(VTermColor colour) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return PcOfXterm256(colour.indexed.idx);
     return NearestPcColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
 }
 
@@ -355,13 +365,8 @@ void TerminalScreen::Answer(const TerminalFilter::Piece& piece) {
                 pc = 7;  // the text's grey
             } else if (piece.argument == -2) {
                 pc = 0;  // on black
-            } else if (piece.argument < 16) {
-                pc = PcOfAnsi(piece.argument);
             } else {
-                VTermColor colour;
-                vterm_state_get_palette_color(state_, piece.argument, &colour);
-                vterm_state_convert_color_to_rgb(state_, &colour);
-                pc = NearestPcColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+                pc = PcOfXterm256(piece.argument);
             }
             const std::string which = piece.argument == -1 ? "10"
                                       : piece.argument == -2
@@ -521,8 +526,8 @@ TerminalScreen::Cell TerminalScreen::At(int row, int col) const {
     }
     // An empty cell, or the right half of a wide character, is blank.
     cell.character = count ? pc::Cp437NearestCell(v.chars, count) : ' ';
-    int fg = PcColour(state_, v.fg);
-    int bg = PcColour(state_, v.bg);
+    int fg = PcColour(v.fg);
+    int bg = PcColour(v.bg);
     if (fg < 0) fg = 7;
     if (bg < 0) bg = 0;
     // Bold and blinking text show bright, as on the PC's console.

@@ -118,9 +118,9 @@ TEST(TerminalScreen, ShowsWhatXtermShowsInThePcsColours) {
     const Case cases[] = {
         {"plain", "X", {{0, 0, 'X', 7, 0, 0}}},
         {"bright backgrounds", "\x1b[104mX\x1b[41mY", {{0, 0, 'X', 7, 9, 0}, {0, 1, 'Y', 7, 4, 0}}},
-        {"256-colour and 24-bit backgrounds, nearest of sixteen",
-         "\x1b[48;5;231mX\x1b[48;2;85;255;85mY",
-         {{0, 0, 'X', 7, 15, 0}, {0, 1, 'Y', 7, 10, 0}}},
+        {"256-colour (xterm's) and 24-bit backgrounds, nearest of sixteen",
+         "\x1b[48;5;231mX\x1b[48;2;85;255;85mY\x1b[48;5;22mZ",
+         {{0, 0, 'X', 7, 15, 0}, {0, 1, 'Y', 7, 10, 0}, {0, 2, 'Z', 7, 2, 0}}},
         {"24-bit in the colon form", "\x1b[38:2::255:255:85mX", {{0, 0, 'X', 14, 0, 0}}},
         {"bold and blink are bright",
          "\x1b[1;31mX\x1b[0;5;34mY",
