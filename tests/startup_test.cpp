@@ -659,6 +659,37 @@ TEST_F(StartupTest, TheConsoleSurvivesWhatBreaksItsTerminalLibrary) {
         << "and a character of several bytes whole";
 }
 
+// A program on the console as on xterm: the keys of the window (here the
+// input script's) reach it as xterm sends them, and its alternate screen
+// gives the screen before it back when it leaves.
+TEST_F(StartupTest, TheConsoleIsTheXtermItsTermSays) {
+    WriteFile(base_ / "keys.sh",
+              "#!/bin/sh\n"
+              "printf 'first\\n'\n"
+              "printf '\\033[?1049h\\033[?1hsecond'\n"
+              "stty raw -echo\n"
+              "head -c 19 > " +
+                  (base_ / "keys.bin").string() +
+                  "\n"
+                  "stty sane\n"
+                  "printf '\\033[?1l\\033[?1049l'\n",
+              true);
+    Outcome o = Cycle({"@ECHO OFF", (base_ / "keys.sh").string(), "PAUSE"}, {}, {}, Input::Null,
+                      "wait 1\ntext alt.txt\nkey ctrl+Up\nkey Up\nkey alt+x\nkey F12\n"
+                      "type \xc3\xa9\nkey ctrl+space\nkey shift+Tab\nwait 1\ntext back.txt\n"
+                      "key Enter\n");
+    EXPECT_EQ(o.code, 1) << o.err;
+    // The alternate screen is blank; the cursor stays on the row it was.
+    const std::vector<std::string> alternate = Lines(ReadFile(base_ / "alt.txt"));
+    ASSERT_EQ(alternate.size(), 25u) << o.err;
+    EXPECT_EQ(alternate[1], "second");
+    EXPECT_EQ(ReadFile(base_ / "keys.bin"),
+              std::string("\x1b[1;5A\x1bOA\x1bx\x1b[24~\xc3\xa9\0\x1b[Z", 19));
+    const std::vector<std::string> back = Lines(ReadFile(base_ / "back.txt"));
+    ASSERT_EQ(back.size(), 25u) << o.err;
+    EXPECT_EQ(back[0], "first");
+}
+
 // ---------------------------------------------------------------------------
 // The DOSBox runner
 
