@@ -289,4 +289,49 @@ void BM_ConsoleTenMegabytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsoleTenMegabytes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The same 10 MB in a window under Xvfb, against xterm (80 x 25, Debian's)
+// showing it in the same run; and nelvo's memory at its largest with the
+// flood and without it.
+void BM_ConsoleTenMegabytesAgainstXterm(benchmark::State& state) {
+    if (!HaveXvfb() || std::system("command -v xterm >/dev/null 2>&1") != 0) {
+        state.SkipWithError("Xvfb or xterm is not installed");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const std::string flood = "/tmp/nelvo-flood-" + std::to_string(getpid()) + ".sh";
+    std::ofstream(flood) << "#!/bin/sh\nhead -c 10000000 /dev/zero | tr '\\0' x | fold -w 79\n";
+    fs::permissions(flood, fs::perms::owner_all, fs::perm_options::add);
+    XServer x;
+    const std::map<std::string, std::string> window = {{"DISPLAY", x.display()},
+                                                       {"MESA_SHADER_CACHE_DISABLE", "true"}};
+    for (auto _ : state) {
+        std::vector<double> xterm, nelvo;
+        long quietKb = 0, floodKb = 0;
+        for (int round = 0; round < 3; ++round) {
+            double start = Now();
+            pid_t pid = Spawn({"xterm", "-geometry", "80x25", "-e", flood}, window);
+            waitpid(pid, nullptr, 0);
+            xterm.push_back(Now() - start);
+            Session s = RunSession(flood, 1, window, 5);
+            if (!s.ok || s.batches.empty()) state.SkipWithError("the session did not run through");
+            if (!s.batches.empty()) nelvo.push_back(s.batches.front());
+            floodKb = std::max(floodKb, s.nelvoPeakKb);
+            Session quiet = RunSession("true", 1, window);
+            quietKb = std::max(quietKb, quiet.nelvoPeakKb);
+        }
+        const double ours = Median(nelvo), theirs = Median(xterm);
+        state.SetIterationTime(ours);
+        state.counters["xterm_ms"] = theirs * 1e3;
+        state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+        state.counters["nelvo_peak_MB"] = floodKb / 1024.0;
+        state.counters["nelvo_peak_quiet_MB"] = quietKb / 1024.0;
+    }
+    fs::remove(flood);
+}
+BENCHMARK(BM_ConsoleTenMegabytesAgainstXterm)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
