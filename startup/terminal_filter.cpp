@@ -137,6 +137,7 @@ void TerminalFilter::Step(unsigned char c) {
                 sequence_ = "\x1b[";
                 separators_ = 0;
                 overflow_ = false;
+                invalid_ = false;
                 escape_.clear();
                 return;
             }
@@ -168,7 +169,13 @@ void TerminalFilter::Step(unsigned char c) {
             } else if (IsControl(c)) {
                 Emit(static_cast<char>(c));
             } else if (c >= 0x20 && c <= 0x3F && sequence_.size() < kLongestSequence) {
-                // Past the sixteenth parameter every parameter byte goes;
+                // A parameter after an intermediate byte makes no sequence:
+                // it goes whole, as xterm drops it.
+                if (c >= 0x30 &&
+                    sequence_.find_first_of(" !\"#$%&'()*+,-./", 2) != std::string::npos) {
+                    invalid_ = true;
+                }
+                // Past the last parameter read every parameter byte goes;
                 // intermediate bytes still count.
                 if (overflow_ && c >= 0x30) return;
                 if (c == ';' || c == ':') {
@@ -341,6 +348,7 @@ void TerminalFilter::EndEscape(unsigned char final) {
 
 void TerminalFilter::EndSequence(unsigned char final) {
     state_ = State::Ground;
+    if (invalid_) return;
     std::string body = sequence_.substr(2);
     std::string marker;
     if (!body.empty() && body[0] >= '<' && body[0] <= '?') {
@@ -353,10 +361,11 @@ void TerminalFilter::EndSequence(unsigned char final) {
     const bool plain = marker.empty() && intermediates.empty();
     const bool numeric = parameters.find_first_not_of("0123456789;:") == std::string::npos;
 
-    if (plain && final == 'b' && numeric) {
+    if (final == 'b' && marker.empty()) {
         // REP: the last character printed, as many times as the first
-        // parameter says (1 when it is missing or 0).
-        if (last_.empty() || pending_ > 0) return;
+        // parameter says (1 when it is missing or 0). The library never
+        // sees a CSI b: it hangs on one when nothing was printed.
+        if (!plain || !numeric || last_.empty() || pending_ > 0) return;
         long count = std::strtol(parameters.c_str(), nullptr, 10);
         count = std::clamp(count, 1L, kMostRepeats);
         std::string& out = out_.back().bytes;
@@ -375,14 +384,20 @@ void TerminalFilter::EndSequence(unsigned char final) {
         }
         return;
     }
-    std::vector<std::string> params = Split(parameters, ';');
-    if (params.size() > kMostParameters && !(plain && final == 'm')) {
-        // The library reads sixteen: the rest goes whole.
-        params.resize(kMostParameters);
-        std::string cut;
-        for (const std::string& p : params) cut += (cut.empty() ? "" : ";") + p;
-        sequence_ = "\x1b[" + marker + cut + intermediates;
+    std::string kept = parameters;
+    if (separators_ >= static_cast<int>(kMostParameters) && !(plain && final == 'm')) {
+        // The library reads sixteen, parameters and their parts alike: the
+        // rest goes whole.
+        size_t cut = 0;
+        for (size_t seen = 0; cut < parameters.size(); ++cut) {
+            if ((parameters[cut] == ';' || parameters[cut] == ':') && ++seen == kMostParameters) {
+                break;
+            }
+        }
+        kept = parameters.substr(0, cut);
+        sequence_ = "\x1b[" + marker + kept + intermediates;
     }
+    const std::vector<std::string> params = Split(kept, ';');
     if (plain) {
         switch (final) {
             case 'm':
@@ -536,13 +551,15 @@ void TerminalFilter::Sgr(const std::string& parameters) {
             }
             // The underline's colour (58) has nowhere to go.
             if (code == 58 || colour.empty()) continue;
-            for (std::string& part : colour) {
-                if (part.empty()) part = "0";
-            }
+            for (std::string& part : colour) part = std::to_string(Number(part, 0));
             colour.insert(colour.begin(), std::to_string(code));
             out.push_back(colour);
         } else {
-            out.push_back({tokens[i]});
+            // A setting as its number; the underline's style (4:3) keeps its
+            // part, no other setting has parts the library reads.
+            std::string setting = std::to_string(code);
+            if (code == 4 && subs.size() > 1) setting += ":" + std::to_string(Number(subs[1], 0));
+            out.push_back({setting});
         }
     }
     const int font = (pen_.faint ? 1 : 0) | (pen_.conceal ? 2 : 0);
@@ -553,7 +570,12 @@ void TerminalFilter::Sgr(const std::string& parameters) {
     std::string sequence;
     size_t count = 0;
     for (const std::vector<std::string>& group : out) {
-        if (count + group.size() > kMostParameters) {
+        // What the library counts: each part, and each part of a part.
+        size_t size = 0;
+        for (const std::string& part : group) {
+            size += 1 + static_cast<size_t>(std::count(part.begin(), part.end(), ':'));
+        }
+        if (count + size > kMostParameters) {
             Emit(sequence + "m");
             sequence.clear();
             count = 0;
@@ -562,7 +584,7 @@ void TerminalFilter::Sgr(const std::string& parameters) {
             sequence += sequence.empty() ? "\x1b[" : ";";
             sequence += part;
         }
-        count += group.size();
+        count += size;
     }
     if (!sequence.empty()) Emit(sequence + "m");
 }

@@ -139,7 +139,8 @@ class TerminalFilter {
     std::string escape_;      // an escape sequence's intermediate bytes so far
     std::string sequence_;    // a control sequence so far, from its ESC [
     int separators_ = 0;      // its ; and :
-    bool overflow_ = false;   // past its sixteenth parameter: the rest goes
+    bool overflow_ = false;   // past the last parameter read: the rest goes
+    bool invalid_ = false;    // a parameter after an intermediate byte: it all goes
     std::string content_;     // an OSC or DCS string so far
     std::string last_;        // the last character printed, for REP
     int pending_ = 0;         // continuation bytes the last character still has
