@@ -66,11 +66,6 @@ void MouseInterrupt(MouseRegs& regs) {
         case 3:
             detail::OnPoll(detail::Poll::Mouse);
             regs.bx = static_cast<int16_t>(d.buttons);
-            if (d.wheelEnabled) {
-                const int turned = std::clamp(d.wheel, -128, 127);
-                d.wheel = 0;
-                regs.bx = static_cast<int16_t>(d.buttons | (turned & 0xFF) << 8);
-            }
             regs.cx = static_cast<int16_t>(d.x);
             regs.dx = static_cast<int16_t>(d.y);
             break;
@@ -90,13 +85,6 @@ void MouseInterrupt(MouseRegs& regs) {
             d.minY = std::min(regs.cx, regs.dx);
             d.maxY = std::max(regs.cx, regs.dx);
             Confine(d);
-            break;
-        case 0x11:  // the wheel: there is one, and function 3 tells of it from now on
-            d.wheelEnabled = true;
-            d.wheel = 0;
-            regs.ax = 0x574D;
-            regs.bx = 1;
-            regs.cx = 1;
             break;
         case 0x2A:  // cursor hot spot, and the counter behind show and hide
             regs.ax = static_cast<int16_t>(d.visibility);
@@ -127,25 +115,73 @@ uint8_t PeekMemory(uint16_t segment, uint16_t offset) {
     return 0;
 }
 
+void WantMouseEvents(bool on) {
+    Driver& d = State();
+    d.eventsWanted = on;
+    d.events.clear();
+}
+
+bool ReadMouseEvent(MouseEvent& event) {
+    Driver& d = State();
+    detail::OnPoll(detail::Poll::Mouse);
+    if (d.events.empty()) return false;
+    event = d.events.front();
+    d.events.pop_front();
+    return true;
+}
+
 namespace detail {
+
+namespace {
+
+constexpr size_t kMostEvents = 64;
+
+// The mouse as the host has it now, for those who follow its events.
+void Note(int x, int y, int wheel) {
+    Driver& d = State();
+    if (!d.eventsWanted) return;
+    MouseEvent e;
+    e.x = x;
+    e.y = y;
+    e.buttons = d.hostButtons;
+    e.wheel = wheel;
+    e.shiftFlags = ShiftFlags();
+    // A move after a move replaces it: only where it went matters.
+    if (!d.events.empty() && !wheel && !d.events.back().wheel &&
+        d.events.back().buttons == e.buttons) {
+        d.events.back() = e;
+        return;
+    }
+    if (d.events.size() >= kMostEvents) d.events.pop_front();
+    d.events.push_back(e);
+}
+
+}  // namespace
 
 void HostMouseMove(int x, int y) {
     if (GuestMouseMove(x, y)) return;
     Driver& d = State();
     d.x = std::clamp(x, d.minX, d.maxX);
     d.y = std::clamp(y, d.minY, d.maxY);
+    Note(x, y, 0);
     NoteHostInput();
 }
 
 void HostMouseButtons(int buttons) {
     if (GuestMouseButtons(buttons)) return;
-    State().buttons = buttons & 7;
+    Driver& d = State();
+    d.buttons = buttons & 7;
+    d.hostButtons = buttons & 7;
+    Note(d.x, d.y, 0);
     NoteHostInput();
 }
 
 void QueueHostButtons(int buttons) {
     if (GuestMouseButtons(buttons)) return;
-    State().queued.push_back(buttons & 7);
+    Driver& d = State();
+    d.queued.push_back(buttons & 7);
+    d.hostButtons = buttons & 7;
+    Note(d.x, d.y, 0);
     ReleaseQueuedButtons();
 }
 
@@ -161,7 +197,8 @@ void ReleaseQueuedButtons() {
 
 void HostMouseWheel(int steps) {
     if (GuestAttached()) return;  // the link has no wheel: a guest never asked for one
-    State().wheel += steps;
+    Driver& d = State();
+    Note(d.x, d.y, steps);
     NoteHostInput();
 }
 

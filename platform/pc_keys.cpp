@@ -97,4 +97,8 @@ std::string CtrlKey(char c) {
     return std::string();
 }
 
+bool XTypesControl(char c) {
+    return (c >= '@' && c <= '~') || c == ' ' || (c >= '2' && c <= '8') || c == '/';
+}
+
 }  // namespace pc::detail

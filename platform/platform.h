@@ -134,12 +134,10 @@ uint8_t PeekMemory(uint16_t segment, uint16_t offset);
 // ---------------------------------------------------------------------------
 // Mouse driver, interrupt 33h: functions 0 (reset), 1 (show), 2 (hide),
 // 3 (position and buttons), 4 (set the position to CX, DX), 7 (horizontal
-// range, CX..DX), 8 (vertical range, CX..DX), 11h (the wheel, as CuteMouse
-// has it: AX 574Dh, BX 1 for a wheel; from then on function 3 gives in BH
-// how far it turned since the last call, negative up) and 2Ah (AX the
-// counter that show and hide move: 0 while the pointer is shown, below 0
-// while hidden; BX, CX the hot spot; DX the mouse type). Function 3 gives the
-// middle button as bit 2 of BX.
+// range, CX..DX), 8 (vertical range, CX..DX) and 2Ah (AX the counter that
+// show and hide move: 0 while the pointer is shown, below 0 while hidden;
+// BX, CX the hot spot; DX the mouse type). Function 3 gives the middle
+// button as bit 2 of BX.
 
 struct MouseRegs {
     int16_t ax = 0;
@@ -150,6 +148,20 @@ struct MouseRegs {
 // Raises interrupt 33h. Without a driver (NELVO_MOUSE=0) the vector is empty
 // and nothing happens; callers are expected to test the vector first.
 void MouseInterrupt(MouseRegs& regs);
+
+// Each change of the mouse as it came, for a program that follows it event
+// by event (a terminal) rather than asking the driver where it is now: the
+// pointer (in screen pixels), the buttons held (bit 0 left, 1 right, 2
+// middle), the wheel turned (negative up) and the BIOS's shift flags at the
+// time. Kept while WantMouseEvents is on, the last 64, moves merged.
+struct MouseEvent {
+    int x = 0, y = 0;
+    int buttons = 0;
+    int wheel = 0;
+    uint8_t shiftFlags = 0;
+};
+void WantMouseEvents(bool on);
+bool ReadMouseEvent(MouseEvent& event);
 
 // ---------------------------------------------------------------------------
 // Keyboard, as the BIOS buffer gives it
@@ -177,6 +189,7 @@ struct KeyStroke {
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
+    bool numLock = false;  // Num Lock was on
     // The text the key types, in UTF-8, or for a key held with Ctrl or Alt
     // the text it would type without them; "" for a key that types none.
     std::string text;

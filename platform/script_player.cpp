@@ -64,6 +64,8 @@ bool NamedKey(const std::string& name, KeyStroke& press) {
     }
     if (const PcKey* key = FindPcKey(rest)) {
         press = StrokeOf(*key, shift, ctrl, alt);
+        // The keypad's keys that type do so with Num Lock on.
+        press.numLock = rest.compare(0, 2, "kp") == 0 && *key->text;
         if (ctrl && key->scan == 0x39) press.key.clear();  // the BIOS has no Ctrl+Space
         return true;
     }

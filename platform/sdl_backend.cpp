@@ -361,13 +361,14 @@ class SdlBackend final : public Backend {
         bool keypad = false;
         if (const PcKey* key = PcKeyOf(k.sym, k.mod & KMOD_NUM, keypad)) {
             KeyStroke press = StrokeOf(*key, shift, ctrl, alt);
+            press.numLock = k.mod & KMOD_NUM;
             // The keypad without Num Lock is the grey keys' twin, sent
             // without E0h.
             if (keypad && !(k.mod & KMOD_NUM)) press.grey = false;
             if (!*key->text || ctrl || alt) {
                 // A key that types is told here only when Ctrl or Alt is
                 // held; SDL still types it with Alt, and that text is this key.
-                swallowText_ = *key->text && alt && !ctrl;
+                swallowText_ = *key->text && (!ctrl || !XTypesControl(key->text[0]));
                 HostKeyStroke(press);
             } else {
                 typingKey_ = key;  // its text comes next
@@ -381,12 +382,15 @@ class SdlBackend final : public Backend {
             press.shift = shift;
             press.ctrl = ctrl;
             press.alt = alt;
+            press.numLock = k.mod & KMOD_NUM;
             const char c = static_cast<char>(k.sym);
             press.text.assign(1, shift ? Shifted(c) : c);
             // To the BIOS buffer Ctrl and a letter give its control code, Alt
             // and a key what it types; with both, nothing.
             press.key = !alt ? CtrlKey(c) : !ctrl ? press.text : std::string();
-            swallowText_ = alt && !ctrl;
+            // SDL types what X types: the key with Alt, and with Ctrl the
+            // keys X has no control code for. That text is this key.
+            swallowText_ = !ctrl || !XTypesControl(press.text[0]);
             HostKeyStroke(press);
         }
     }
@@ -407,6 +411,7 @@ class SdlBackend final : public Backend {
             // The shell reads only ASCII here; the rest is for those who read keys whole.
             if (length == 1 && lead >= 32 && lead <= 126) press.key = press.text;
             press.shift = mod & KMOD_SHIFT;
+            press.numLock = mod & KMOD_NUM;
             if (typingKey_) {
                 press.scan = typingKey_->scan;
                 press.grey = typingKey_->grey;

@@ -91,13 +91,10 @@ void Console::Appear() {
     pc::TextMode();
     // Sixteen backgrounds, as a terminal has them.
     pc::TextBlink(false);
-    // The mouse driver afresh (its pointer hidden), and its wheel, which it
-    // tells of once asked.
+    // The mouse driver afresh, its pointer hidden.
     pc::MouseRegs reset;
     pc::MouseInterrupt(reset);
-    pc::MouseRegs wheel;
-    wheel.ax = 0x11;
-    pc::MouseInterrupt(wheel);
+    pc::WantMouseEvents(false);
     pointerShown_ = false;
     screen_.TakeChanged(Now());
     CopyCells();
@@ -268,15 +265,15 @@ void Console::PollMouse() {
         pc::MouseRegs show;
         show.ax = wanted ? 1 : 2;
         pc::MouseInterrupt(show);
+        pc::WantMouseEvents(wanted);
     }
     if (!wanted) return;
-    pc::MouseRegs r;
-    r.ax = 3;
-    pc::MouseInterrupt(r);
-    // The text screen is 640 x 400 pixels of 8 x 16 cells; the wheel turned
-    // is in the top byte of the buttons.
-    screen_.Mouse(r.dx / 16, r.cx / 8, r.bx & 7, static_cast<int8_t>(r.bx >> 8 & 0xFF),
-                  pc::ShiftFlags());
+    // Event by event, as the window told them: the text screen is 640 x 400
+    // pixels of 8 x 16 cells.
+    pc::MouseEvent e;
+    while (pc::ReadMouseEvent(e)) {
+        screen_.Mouse(e.y / 16, e.x / 8, e.buttons, e.wheel, e.shiftFlags);
+    }
 }
 
 void Console::CopyCells() {

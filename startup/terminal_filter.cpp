@@ -457,6 +457,7 @@ void TerminalFilter::EndSequence(unsigned char final) {
         if (final == 'h' || final == 'l') {
             const bool set = final == 'h';
             bool restore = false;
+            bool columns = false;
             for (const std::string& p : params) {
                 switch (Number(p, 0)) {
                     case 1:
@@ -480,6 +481,15 @@ void TerminalFilter::EndSequence(unsigned char final) {
                     case 66:
                         modes_.keypad = set;
                         break;
+                    case 3:
+                        // DECCOLM, where a program may switch to 132 columns:
+                        // the screen stays 80 wide but is cleared, as it is
+                        // at every switch, and loses its margins.
+                        columns = modes_.allowColumns;
+                        break;
+                    case 40:
+                        modes_.allowColumns = set;
+                        break;
                     case 69:
                         modes_.leftRight = set;
                         modes_.left = 0;
@@ -499,8 +509,17 @@ void TerminalFilter::EndSequence(unsigned char final) {
             // xterm has one way of reporting at a time.
             if (set && modes_.x10Mouse) Emit("\x1b[?1000l");
             if (restore) Restore();
+            if (columns) {
+                modes_.top = modes_.left = 0;
+                modes_.bottom = kRows - 1;
+                modes_.right = kCols - 1;
+                Emit(modes_.leftRight ? "\x1b[r\x1b[s\x1b[2J\x1b[H" : "\x1b[r\x1b[2J\x1b[H");
+            }
             return;
         }
+    } else if (marker == "=" && intermediates.empty() && final == 'c') {
+        Ask(Request::UnitId);  // tertiary device attributes
+        return;
     } else if (marker.empty() && intermediates == "!" && final == 'p') {  // DECSTR
         Reset();
     }

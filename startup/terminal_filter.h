@@ -51,6 +51,7 @@ class TerminalFilter {
         ColourQuery,   // OSC 10/11/4 with ?: argument the colour (-1 text, -2 background)
         MemoryLock,    // ESC l
         MemoryUnlock,  // ESC m
+        UnitId,        // CSI = c: the tertiary device attributes
     };
     struct Piece {
         std::string bytes;  // for the library, before the request
@@ -93,7 +94,8 @@ class TerminalFilter {
         bool origin = false;
         bool leftRight = false;  // DECLRMM: CSI s sets the margins
         int top = 0, bottom = kRows - 1, left = 0, right = kCols - 1;
-        bool cursorKeys = false;  // DECCKM: the cursor keys' application mode
+        bool cursorKeys = false;    // DECCKM: the cursor keys' application mode
+        bool allowColumns = false;  // DECCOLM may switch (mode 40)
         bool x10Mouse = false;
         bool sgrMouse = false;
         bool keypad = false;

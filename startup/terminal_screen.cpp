@@ -384,6 +384,9 @@ void TerminalScreen::Answer(const TerminalFilter::Piece& piece) {
         case Request::MemoryUnlock:
             MoveTop(0);
             break;
+        case Request::UnitId:
+            Send("\x1bP!|00000000\x1b\\");  // as xterm answers: no unit number
+            break;
         case Request::None:
             break;
     }
@@ -421,7 +424,7 @@ void TerminalScreen::Key(const pc::KeyStroke& stroke) {
             Send(key.shift ? escape + "\x1b[Z" : escape + "\t");
             return;
         case 0x1C:  // Enter, and the keypad's
-            if (key.grey && filter_.KeypadApplication()) {
+            if (key.grey && filter_.KeypadApplication() && !key.numLock) {
                 vterm_keyboard_key(vt_, VTERM_KEY_KP_ENTER,
                                    key.alt ? VTERM_MOD_ALT : VTERM_MOD_NONE);
                 return;
@@ -453,9 +456,12 @@ void TerminalScreen::Key(const pc::KeyStroke& stroke) {
         return;
     }
     // The keypad's keys that type: their own sequences in the keypad's
-    // application mode.
-    if (IsKeypadScan(key.scan) && !key.grey && filter_.KeypadApplication() && !key.ctrl &&
-        !key.shift) {
+    // application mode, as long as Num Lock is off (on, it types, as
+    // xterm's keypad does).
+    const bool keypadOperator =
+        (key.scan == 0x35 && key.grey) || key.scan == 0x37 || key.scan == 0x4A || key.scan == 0x4E;
+    if ((keypadOperator || (IsKeypadScan(key.scan) && !key.grey)) && filter_.KeypadApplication() &&
+        !key.numLock && !key.ctrl && !key.shift) {
         const VTermKey kp = KeypadKey(key.text);
         if (kp != VTERM_KEY_NONE) {
             vterm_keyboard_key(vt_, kp, key.alt ? VTERM_MOD_ALT : VTERM_MOD_NONE);

@@ -22,47 +22,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+using test::Lines;
+using test::WaitFor;
+using test::WaitForFile;
 
-// Execute a command from the desktop; the shell adds a PAUSE after it.
-std::string Execute(const std::string& command) {
-    return "key x\nwait 1\nkey n\nkey Backspace\nkey Backspace\nkey Backspace\ntype " + command +
-           "\nkey Enter\nkey Enter\n";
-}
-
-// A session in the X server's window, on an install in dir, driven by
-// dir/session.scr; the DOS prompt is /bin/sh.
-test::RunResult Session(const test::XServer& x, const test::TempDir& dir,
-                        const std::vector<std::string>& options = {},
-                        const std::map<std::string, std::string>& extra = {}) {
-    std::vector<std::string> argv = {NELVO_STARTUP_EXE, "run",    "--root",
-                                     dir / "c",         "--home", dir.path()};
-    argv.insert(argv.end(), options.begin(), options.end());
-    std::map<std::string, std::string> env = {{"NELVO_VIDEO", ""},
-                                              {"DISPLAY", x.display()},
-                                              {"HOME", dir.path()},
-                                              {"SHELL", "/bin/sh"},
-                                              {"ENV", ""},
-                                              {"MESA_SHADER_CACHE_DISABLE", "true"},
-                                              {"NELVO_SCRIPT", dir / "session.scr"}};
-    for (const auto& [name, value] : extra) env[name] = value;
-    return test::Run(argv, env, dir.path(), 120);
-}
-
-bool WaitForFile(const std::string& path, std::chrono::seconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!test::Exists(path)) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using test::ExecuteSteps;
 
 // What a window manager sends when the user closes a window.
 bool CloseWindow(const std::string& display, const std::string& window) {
@@ -96,9 +60,9 @@ TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
     test::TempDir dir;
     test::WriteFile(dir / "session.scr",
                     "wait 3\nkey Enter\nwait 1\n" +  // the tip of the day
-                        Execute("echo first launch") +
+                        ExecuteSteps("echo first launch") +
                         "wait 1.5\ntext first.txt\nkey Enter\nwait 2.5\n" +  // its PAUSE
-                        Execute("command") +
+                        ExecuteSteps("command") +
                         "wait 1.5\ntext prompt-ready.txt\n"
                         "wait 6\ntext prompt-done.txt\nkey Enter\nwait 2.5\n"
                         "key e\nwait 1\nkey y\n");
@@ -126,7 +90,7 @@ TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
     });
 
     test::RunResult session;
-    std::thread run([&] { session = Session(x, dir); });
+    std::thread run([&] { session = test::WindowSession(x, dir); });
 
     // At the prompt: the window shows the console, and what is typed into
     // the window goes to the user's shell.
@@ -184,10 +148,11 @@ TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
                         "; exit 0' HUP\necho running\nwhile :; do sleep 0.1; done\n");
     std::filesystem::permissions(dir / "hup.sh", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
-    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\n" + Execute(dir / "hup.sh") +
+    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\n" +
+                                             ExecuteSteps(dir / "hup.sh") +
                                              "wait 1\ntext running.txt\nwait 30\n");
     test::RunResult session;
-    std::thread run([&] { session = Session(x, dir); });
+    std::thread run([&] { session = test::WindowSession(x, dir); });
     bool running = WaitForFile(dir / "running.txt", 60s);
     auto closed = std::chrono::steady_clock::now();
     if (running) {
@@ -214,10 +179,10 @@ TEST(SessionWindow, ASignalAfterAProgramEndsTheShellThatIsUp) {
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
-    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\n" + Execute("true") +
+    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\n" + ExecuteSteps("true") +
                                              "wait 1\nkey Enter\nwait 2\ntext back.txt\nwait 30\n");
     test::RunResult session;
-    std::thread run([&] { session = Session(x, dir); });
+    std::thread run([&] { session = test::WindowSession(x, dir); });
     const bool back = WaitForFile(dir / "back.txt", 60s);
     const int nelvo = test::FindProcess(NELVO_STARTUP_EXE, dir / "c");
     auto sent = std::chrono::steady_clock::now();
@@ -275,15 +240,6 @@ int PixelsOf(const test::Image& image, unsigned rgb, int top, int bottom) {
     return count;
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 // A session with the dosbox runner, on its own thread, driven by script, on
 // an install whose drive C: holds PROBE.COM (tests/dos), with TMPDIR a folder
 // of the test's, so that what the runner leaves there shows.
@@ -295,7 +251,7 @@ void StartDosSession(const test::XServer& x, const test::TempDir& dir, const std
     test::MakeDirs(dir / "tmp");
     test::WriteFile(dir / "session.scr", script);
     run = std::thread([&x, &dir, &session] {
-        session = Session(x, dir, {"--runner", "dosbox"}, {{"TMPDIR", dir / "tmp"}});
+        session = test::WindowSession(x, dir, {"--runner", "dosbox"}, {{"TMPDIR", dir / "tmp"}});
     });
 }
 
@@ -327,7 +283,7 @@ TEST(SessionWindow, ADosProgramRunsInsideNelvosWindow) {
     std::thread run;
     StartDosSession(x, dir,
                     "wait 3\nkey Enter\nwait 1\nmove 600 300\nwait 0.5\nshot before.png\n" +
-                        Execute("C:\\PROBE.COM") +
+                        ExecuteSteps("C:\\PROBE.COM") +
                         "wait 20\nmove 600 300\nwait 0.5\nshot after.png\nkey e\nwait 1\nkey y\n",
                     session, run);
     if (HasFatalFailure()) return;
@@ -395,7 +351,8 @@ TEST(SessionWindow, ClosingTheWindowWhileDosboxRunsEndsItAndTheCycle) {
     DosboxWindows windows(x);
     test::RunResult session;
     std::thread run;
-    StartDosSession(x, dir, "wait 3\nkey Enter\nwait 1\n" + Execute("C:\\PROBE.COM") + "wait 60\n",
+    StartDosSession(x, dir,
+                    "wait 3\nkey Enter\nwait 1\n" + ExecuteSteps("C:\\PROBE.COM") + "wait 60\n",
                     session, run);
     if (HasFatalFailure()) return;
     const bool inside = WaitFor([&] { return windows.Inside(); }, 60s);
@@ -424,12 +381,13 @@ TEST(SessionWindow, DosboxHasAWindowOfItsOwnWhereNelvosCannotTakeIt) {
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
     test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\n" +
-                                             Execute("ECHO hello > C:\\OUT.TXT") +
+                                             ExecuteSteps("ECHO hello > C:\\OUT.TXT") +
                                              "wait 1\ntext dosbox.txt\nwait 12\n"
                                              "key e\nwait 1\nkey y\n");
     test::RunResult session;
     std::thread run([&] {
-        session = Session(x, dir, {"--runner", "dosbox"}, {{"NELVO_VIDEO", "headless"}});
+        session =
+            test::WindowSession(x, dir, {"--runner", "dosbox"}, {{"NELVO_VIDEO", "headless"}});
     });
     // DOSBox waits at the batch file's PAUSE, in its own window.
     bool started = WaitForFile(dir / "dosbox.txt", 60s);

@@ -29,6 +29,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using test::Lines;
 
 struct Outcome {
     int code = -1;   // exit code, when the program ended normally
@@ -129,13 +130,6 @@ std::string ReadFile(const fs::path& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // A batch file as the shell writes it: CR LF after every line.
@@ -721,15 +715,6 @@ bool DosboxRunsIn(const fs::path& tmp) {
     return test::FindProcess("/usr/bin/dosbox", tmp.string()) > 0;
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 // However the session ends while DOSBox runs (the end of the input script,
 // a signal to nelvo), DOSBox goes with it, and so does the runner's scratch
 // folder.
@@ -742,7 +727,7 @@ TEST_F(StartupTest, DosboxGoesWithTheSessionHoweverItEnds) {
         std::atomic<pid_t> nelvo{0};
         bool ran = false;
         std::thread watcher([&] {
-            ran = WaitUntil([&] { return DosboxRunsIn(tmp); }, std::chrono::seconds(30));
+            ran = test::WaitFor([&] { return DosboxRunsIn(tmp); }, std::chrono::seconds(30));
             if (signal && ran) kill(nelvo, SIGTERM);
         });
         // Without a display nobody answers DOSBox's PAUSE: it waits until
@@ -795,8 +780,8 @@ TEST_F(StartupTest, DosboxInTheWindowWaitsWhereTheUserHasSomethingToRead) {
         });
         bool waited = true;
         if (!c.keys.empty()) {
-            const bool inside = WaitUntil([&] { return x.ShowsInside("nelvo", "dosbox"); },
-                                          std::chrono::seconds(30));
+            const bool inside = test::WaitFor([&] { return x.ShowsInside("nelvo", "dosbox"); },
+                                              std::chrono::seconds(30));
             EXPECT_TRUE(inside) << "DOSBox in nelvo's window";
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             waited = inside && DosboxRunsIn(tmp);

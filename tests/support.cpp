@@ -53,6 +53,27 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        struct timespec pause = {0, 20'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    return true;
+}
+
+bool WaitForFile(const std::string& path, std::chrono::milliseconds limit) {
+    return WaitFor([&] { return Exists(path); }, limit);
+}
+
 int ProgramsRunningFrom(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -465,6 +486,28 @@ bool XServer::Capture(const std::string& window, Image& image) const {
 unsigned long NelvoWindow(const XServer& x) {
     std::string ids = x.Tool({"search", "--name", "^Nelvo$"}).out;
     return ids.empty() ? 0 : std::stoul(ids.substr(0, ids.find('\n')));
+}
+
+RunResult WindowSession(const XServer& x, const TempDir& dir,
+                        const std::vector<std::string>& options,
+                        const std::map<std::string, std::string>& extra) {
+    std::vector<std::string> argv = {NELVO_STARTUP_EXE, "run",    "--root",
+                                     dir / "c",         "--home", dir.path()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    std::map<std::string, std::string> env = {{"NELVO_VIDEO", ""},
+                                              {"DISPLAY", x.display()},
+                                              {"HOME", dir.path()},
+                                              {"SHELL", "/bin/sh"},
+                                              {"ENV", ""},
+                                              {"MESA_SHADER_CACHE_DISABLE", "true"},
+                                              {"NELVO_SCRIPT", dir / "session.scr"}};
+    for (const auto& [name, value] : extra) env[name] = value;
+    return Run(argv, env, dir.path(), 120);
+}
+
+std::string ExecuteSteps(const std::string& command) {
+    return "key x\nwait 1\nkey n\nkey Backspace\nkey Backspace\nkey Backspace\ntype " + command +
+           "\nkey Enter\nkey Enter\n";
 }
 
 }  // namespace test

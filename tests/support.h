@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <ostream>
@@ -29,6 +31,12 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+// Waits until done() is true, looking every 20 ms; false when limit passed
+// first.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
+bool WaitForFile(const std::string& path, std::chrono::milliseconds limit);
 void MakeDirs(const std::string& path);
 // The processes running a program from under the folder, and the pid of a
 // run of program whose command line holds text.
@@ -168,5 +176,15 @@ bool HaveXTools();
 
 // The window called Nelvo (nelvo's); 0 when there is none.
 unsigned long NelvoWindow(const XServer& x);
+
+// A boot cycle of the real nelvo in the X server's window, on an install in
+// dir (drive C: is dir/c, drive D: dir itself), driven by dir/session.scr;
+// the DOS prompt is /bin/sh. Extra environment goes over the session's.
+RunResult WindowSession(const XServer& x, const TempDir& dir,
+                        const std::vector<std::string>& options = {},
+                        const std::map<std::string, std::string>& extra = {});
+// The input script's steps that run a command from the desktop's Execute
+// box; the shell adds a PAUSE after it.
+std::string ExecuteSteps(const std::string& command);
 
 }  // namespace test

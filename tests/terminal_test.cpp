@@ -164,6 +164,9 @@ TEST(TerminalScreen, ShowsWhatXtermShowsInThePcsColours) {
         {"printed text is not shown",
          "a\x1b[5iz\x1b[4ib",
          {{0, 0, 'a', 7, 0, 0}, {0, 1, 'b', 7, 0, 0}}},
+        {"switching columns clears the screen where a program may switch",
+         "ab\x1b[?3hc\x1b[?40h\x1b[?3ld",
+         {{0, 0, 'd', 7, 0, 0}, {0, 1, ' ', 7, 0, 0}}},
     };
     for (const Case& c : cases) {
         TerminalScreen screen;
@@ -197,6 +200,7 @@ TEST(TerminalScreen, AnswersAsXtermAnswers) {
         {"palette entries", "\x1b]4;1;?;9;?\x07",
          "\x1b]4;1;rgb:aaaa/0000/0000\x07\x1b]4;9;rgb:ffff/5555/5555\x07"},
         {"device attributes", "\x1b[c", "\x1b[?1;2c"},
+        {"tertiary device attributes", "\x1b[=c", "\x1bP!|00000000\x1b\\"},
         {"status", "\x1b[5n", "\x1b[0n"},
     };
     for (const Case& c : cases) {
@@ -215,6 +219,12 @@ pc::KeyStroke Stroke(int scan, bool grey, const std::string& text, bool shift = 
     k.shift = shift;
     k.ctrl = ctrl;
     k.alt = alt;
+    return k;
+}
+
+pc::KeyStroke Keypad(int scan, bool grey, const std::string& text, bool numLock) {
+    pc::KeyStroke k = Stroke(scan, grey, text);
+    k.numLock = numLock;
     return k;
 }
 
@@ -263,8 +273,14 @@ TEST(TerminalScreen, SendsKeysAsXtermSendsThem) {
         {"Ctrl+F5", "", Stroke(kF5, false, "", false, true), "\x1b[15;5~"},
         {"F12", "", Stroke(kF12, false, ""), "\x1b[24~"},
         {"the keypad's digit", "", Stroke(0x47, false, "7"), "7"},
-        {"the keypad's digit in application mode", "\x1b=", Stroke(0x47, false, "7"), "\x1bOw"},
+        {"the keypad's digit in application mode, Num Lock on: it types",
+         "\x1b=", Keypad(0x47, false, "7", true), "7"},
+        {"the keypad's / in application mode", "\x1b=", Keypad(0x35, true, "/", false), "\x1bOo"},
+        {"the keypad's / in application mode, Num Lock on", "\x1b=", Keypad(0x35, true, "/", true),
+         "/"},
         {"the keypad's Enter in application mode", "\x1b=", Stroke(0x1C, true, ""), "\x1bOM"},
+        {"the keypad's Enter in application mode, Num Lock on",
+         "\x1b=", Keypad(0x1C, true, "", true), "\r"},
         {"the keypad's Home without Num Lock", "", Stroke(0x47, false, ""), "\x1b[H"},
         {"a key the BIOS tells alone", "", Bios(std::string("\0H", 2)), "\x1b[A"},
     };

@@ -100,8 +100,9 @@ struct MouseState {
     int x = kScreenWidth / 2;
     int y = kScreenHeight / 2;
     int buttons = 0;
-    int wheel = 0;              // turned since function 3 last told, negative up
-    bool wheelEnabled = false;  // function 11h was called
+    int hostButtons = 0;        // as the host has them now
+    bool eventsWanted = false;  // WantMouseEvents
+    std::deque<MouseEvent> events;
     int minX = 0, maxX = kScreenWidth - 1, minY = 0, maxY = kScreenHeight - 1;
     // Button changes from the back end not yet shown to the program.
     std::deque<int> queued;

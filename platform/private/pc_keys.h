@@ -32,4 +32,8 @@ char Shifted(char c);
 // letter give its control code; other keys give nothing.
 std::string CtrlKey(char c);
 
+// Whether Ctrl and a key that types c type a control code on X (@ to ~,
+// the blank, 2 to 8 and /); with the others X types c itself.
+bool XTypesControl(char c);
+
 }  // namespace pc::detail
