@@ -1,4 +1,4 @@
-#include "boot_cycle.h"
+#include "startup.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -185,9 +185,9 @@ int RunBootCycle(const CycleOptions& options) {
     if (!LockInstall(options.root)) {
         std::fprintf(stderr, "nelvo: the install in %s is in use by another nelvo run\n",
                      options.root.c_str());
-        return kInstallInUse;
+        return kExitInstallInUse;
     }
-    if (!OpenDisplay(CloseWindow)) return kDisplayUnavailable;
+    if (!OpenDisplay(CloseWindow)) return kExitNoDisplay;
 
     const std::string installDos = kInstallDos;
     std::string shell = pc::HostPath(installDos + "\\NELVO110.EXE");
@@ -221,7 +221,7 @@ int RunBootCycle(const CycleOptions& options) {
             std::fprintf(stderr, "nelvo: cannot start %s: %s\n", shell.c_str(), r.error.c_str());
             return 127;
         }
-        if (run.broken) return kConnectionBroken;
+        if (run.broken) return kExitConnectionBroken;
         if (r.signal) {
             std::fprintf(stderr, "nelvo: the shell was killed by signal %d (%s)\n", r.signal,
                          SignalName(r.signal).c_str());

@@ -10,12 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "boot_cycle.h"
-#include "locations.h"
-#include "setup.h"
-#include "show_program.h"
-
-constexpr int kUsageError = 64;
+#include "startup.h"
 
 constexpr const char* kUsage =
     "Usage: nelvo setup [DIR]\n"
@@ -43,7 +38,7 @@ constexpr const char* kUsage =
 
 static int UsageError(const std::string& message) {
     std::fprintf(stderr, "nelvo: %s\n%s", message.c_str(), kUsage);
-    return kUsageError;
+    return startup::kExitUsage;
 }
 
 // "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.

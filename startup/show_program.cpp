@@ -1,9 +1,8 @@
-#include "show_program.h"
+#include "startup.h"
 
 #include <csignal>
 #include <cstdio>
 
-#include "boot_cycle.h"
 #include "child_process.h"
 #include "platform.h"
 
@@ -25,13 +24,13 @@ void CloseWindow() {
 }  // namespace
 
 int ShowProgram(const std::vector<std::string>& argv) {
-    if (!OpenDisplay(CloseWindow)) return kDisplayUnavailable;
+    if (!OpenDisplay(CloseWindow)) return kExitNoDisplay;
     std::string error;
     std::string entry = pc::GuestConnect(error);
     if (entry.empty()) {
         // Without it the program would ask for nelvo's window again.
         std::fprintf(stderr, "nelvo: the display cannot be shared (%s)\n", error.c_str());
-        return kDisplayUnavailable;
+        return kExitNoDisplay;
     }
     ChildOptions options;
     options.setEnv.push_back(entry);
@@ -52,7 +51,7 @@ int ShowProgram(const std::vector<std::string>& argv) {
     }
     const bool broken = served != GuestRun::Ended;
     pc::GuestEnd();
-    if (broken) return kConnectionBroken;
+    if (broken) return kExitConnectionBroken;
     if (result.signal) return 128 + result.signal;
     if (StopRequest()) return 128 + StopRequest();
     return result.exitCode;

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace startup {
+#include "startup.h"
 
-// The install's host directory, drive C:, when none is named:
-// $XDG_DATA_HOME/nelvo, or ~/.local/share/nelvo.
-std::filesystem::path DefaultRoot();
+namespace startup {
 
 // Where this program finds what setup copies. An installed nelvo finds the
 // programs and the data beside it (the folders the build was told to install
@@ -41,8 +39,5 @@ inline constexpr const char* kInstallDos = "C:\\NELVO";
 inline constexpr const char* kShellDos = "NELVO110.EXE";  // the shell's name there
 std::filesystem::path InstallDir(const std::filesystem::path& root);
 std::filesystem::path InstalledShell(const std::filesystem::path& root);
-
-// An absolute, tidied form of a host path given on the command line.
-std::filesystem::path Absolute(const std::filesystem::path& path);
 
 }  // namespace startup
