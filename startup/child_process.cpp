@@ -20,19 +20,21 @@
 
 namespace startup {
 
-// What the signal handlers may touch: the child that runs now, and the
-// stop signal that came in. Nothing else is reached from a handler.
-struct SignalState {
-    volatile sig_atomic_t childPid = 0;
-    volatile sig_atomic_t childSession = 0;
+// The child that runs now, the one record of it: the signal handler passes
+// the stop signals on to it by its pid, and the window's close hangs it up.
+// Of the rest nothing is reached from a handler.
+struct RunningChildRecord {
+    volatile sig_atomic_t pid = 0;
+    volatile sig_atomic_t session = 0;
     volatile sig_atomic_t stopSignal = 0;
+    Child* child = nullptr;
 };
-static SignalState g_signals;
+static RunningChildRecord g_running;
 
 static void PassOn(int sig) {
-    if (sig == SIGTERM || sig == SIGHUP) g_signals.stopSignal = sig;
-    pid_t pid = static_cast<pid_t>(g_signals.childPid);
-    if (pid > 0) kill(g_signals.childSession ? -pid : pid, sig);
+    if (sig == SIGTERM || sig == SIGHUP) g_running.stopSignal = sig;
+    pid_t pid = static_cast<pid_t>(g_running.pid);
+    if (pid > 0) kill(g_running.session ? -pid : pid, sig);
 }
 
 void HandleStopSignals() {
@@ -43,18 +45,28 @@ void HandleStopSignals() {
 }
 
 int StopRequest() {
-    return g_signals.stopSignal;
+    return g_running.stopSignal;
 }
 
-bool OpenDisplay(void (*onClose)()) {
-    std::string error;
-    if (!pc::StartSession(error)) {
-        std::fprintf(stderr, "nelvo: %s\n", error.c_str());
-        return false;
-    }
-    HandleStopSignals();
-    pc::OnWindowClose(onClose);
-    return true;
+void RunsNow(Child& child) {
+    g_running.pid = 0;  // never a pid with the other one's session flag
+    g_running.session = child.session;
+    g_running.pid = child.pid > 0 ? child.pid : 0;
+    g_running.child = &child;
+    // A stop signal that came while no child ran is this one's too.
+    if (g_running.stopSignal) SignalChild(child, g_running.stopSignal);
+}
+
+static void NoLongerRuns(const Child& child) {
+    if (g_running.child != &child) return;
+    g_running.pid = 0;
+    g_running.child = nullptr;
+}
+
+void HangUpRunningChild() {
+    if (!g_running.child) return;
+    ChildResult ignored;
+    StopChild(*g_running.child, SIGHUP, 2.0, ignored);
 }
 
 static std::string EnvName(const std::string& entry) {
@@ -195,15 +207,7 @@ Child StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
     child.pid = pid;
     child.session = !options.terminal.empty();
     child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    PassSignalsTo(child);
-    if (g_signals.stopSignal) SignalChild(child, g_signals.stopSignal);
     return child;
-}
-
-void PassSignalsTo(const Child& child) {
-    g_signals.childPid = 0;  // never a pid with the other one's session flag
-    g_signals.childSession = child.session;
-    g_signals.childPid = child.pid > 0 ? child.pid : 0;
 }
 
 bool ChildEnded(Child& child, ChildResult& result, bool wait) {
@@ -224,7 +228,7 @@ bool ChildEnded(Child& child, ChildResult& result, bool wait) {
         pc::UnwatchDescriptor(child.pidfd);
         close(child.pidfd);
     }
-    if (g_signals.childPid == child.pid) g_signals.childPid = 0;
+    NoLongerRuns(child);
     child.pid = -1;
     child.pidfd = -1;
     return true;
@@ -260,22 +264,6 @@ void StopChild(Child& child, int sig, double graceSeconds, ChildResult& result) 
     if (WaitChild(child, graceSeconds, result)) return;
     SignalChild(child, SIGKILL);
     ChildEnded(child, result, true);
-}
-
-GuestRun ServeChild(Child& child, ChildResult& result, std::string& error,
-                    const std::function<void()>& eachTurn) {
-    pc::WatchDescriptor(child.pidfd);
-    for (;;) {
-        pc::GuestState state = pc::ServeGuest(1.0, error);
-        if (eachTurn) eachTurn();
-        if (ChildEnded(child, result)) return GuestRun::Ended;
-        if (state == pc::GuestState::Running) continue;
-        if (state == pc::GuestState::Closed && WaitChild(child, 2.0, result)) {
-            return GuestRun::Ended;
-        }
-        StopChild(child, SIGTERM, 2.0, result);
-        return state == pc::GuestState::Closed ? GuestRun::Closed : GuestRun::Broken;
-    }
 }
 
 }  // namespace startup

@@ -13,7 +13,6 @@
 #include <ctime>
 
 #include "platform.h"
-#include "session_state.h"
 
 namespace startup {
 
@@ -41,17 +40,7 @@ void SetNonBlocking(int fd) {
 
 }  // namespace
 
-Console* SessionConsole() {
-    return Session().console;
-}
-
-void SetSessionConsole(Console* console) {
-    Session().console = console;
-}
-
 Console::~Console() {
-    if (Session().console == this) Session().console = nullptr;
-    HangUp();
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
 }
@@ -111,16 +100,17 @@ void Console::Write(const std::string& text) {
     Draw();
 }
 
-ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptions& options) {
-    ConsoleRun run;
+ChildResult Console::Run(const std::vector<std::string>& argv, const ConsoleOptions& options) {
+    ChildResult result;
+    captured_.clear();
     int pipeFds[2] = {-1, -1};
     ChildOptions child;
     child.directory = options.directory;
     child.setEnv = options.setEnv;
     if (options.capture) {
         if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-            run.error = std::strerror(errno);
-            return run;
+            result.error = std::strerror(errno);
+            return result;
         }
         SetNonBlocking(pipeFds[0]);
         child.output = pipeFds[1];
@@ -136,10 +126,11 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
     child_ = StartChild(argv, child);
     if (pipeFds[1] >= 0) close(pipeFds[1]);
     if (child_.pid < 0) {
-        run.error = child_.error;
+        result.error = child_.error;
         if (pipeFds[0] >= 0) close(pipeFds[0]);
-        return run;
+        return result;
     }
+    RunsNow(child_);
 
     if (std::string why; options.takeWindow && !pc::TakeWindowOf(child_.pid, why)) {
         std::fprintf(stderr, "nelvo: %s's window stays its own: %s\n", argv[0].c_str(),
@@ -151,7 +142,6 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
     double started = Now();
     bool wrote = false;
     bool announced = options.announce.empty();
-    ChildResult result;
     for (;;) {
         pc::KeyStroke key;
         if (pc::ReadKey(key)) {
@@ -166,9 +156,9 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
             char buffer[kReadPiece];
             ssize_t n;
             while ((n = read(output, buffer, sizeof buffer)) > 0) {
-                run.output.append(buffer, static_cast<size_t>(n));
-                if (run.output.size() > kOutputLimit) {
-                    run.output.erase(0, run.output.size() - kOutputLimit);
+                captured_.append(buffer, static_cast<size_t>(n));
+                if (captured_.size() > kOutputLimit) {
+                    captured_.erase(0, captured_.size() - kOutputLimit);
                 }
             }
         } else if (ReadOutput()) {
@@ -196,10 +186,7 @@ ConsoleRun Console::Run(const std::vector<std::string>& argv, const ConsoleOptio
     pc::UnwatchDescriptor(output);
     if (options.takeWindow) pc::LetWindowGo();
     if (options.capture) close(pipeFds[0]);
-    run.started = result.started;
-    run.exitCode = result.exitCode;
-    run.signal = result.signal;
-    return run;
+    return result;
 }
 
 std::string Console::WaitKey() {
@@ -218,12 +205,6 @@ std::string Console::WaitKey() {
     }
     pc::UnwatchDescriptor(master_);
     return key;
-}
-
-void Console::HangUp() {
-    if (child_.pid <= 0) return;
-    ChildResult ignored;
-    StopChild(child_, SIGHUP, 2.0, ignored);
 }
 
 bool Console::ReadOutput() {

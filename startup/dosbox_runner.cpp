@@ -242,15 +242,15 @@ static bool WriteScratchFiles(const std::string& dir, const BatchSurvey& survey,
 }
 
 // The lines of DOSBox's output that tell what went wrong.
-static std::string FailureOf(const ConsoleRun& r) {
+static std::string FailureOf(const ChildResult& r, const std::string& output) {
     if (!r.started) return "cannot start dosbox: " + r.error;
     if (r.signal) return "dosbox was killed by signal " + std::to_string(r.signal);
     std::string lines;
     size_t start = 0;
-    while (start < r.output.size()) {
-        size_t end = r.output.find('\n', start);
-        if (end == std::string::npos) end = r.output.size();
-        std::string line = r.output.substr(start, end - start);
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
         for (const char* failure : kFailures) {
             if (line.find(failure) != std::string::npos) {
                 lines += (lines.empty() ? "" : "; ") + Trim(line);
@@ -318,8 +318,8 @@ void RunBatchInDosbox(const std::string& hostFile, Console& console) {
     const std::vector<std::string> argv = {"dosbox", "-conf", scratch.Path() + "/dosbox.conf"};
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        ConsoleRun r = console.Run(argv, options);
-        std::string failure = FailureOf(r);
+        const ChildResult r = console.Run(argv, options);
+        std::string failure = FailureOf(r, console.Captured());
         if (failure.empty()) return;
         console.Write("nelvo: DOSBox failed: " + failure + "\n");
         std::fprintf(stderr, "nelvo: DOSBox failed: %s\n", failure.c_str());

@@ -108,7 +108,7 @@ static bool Run(const std::vector<std::string>& argv, const std::string& shownNa
     if (announce) {
         options.announce = "Running " + shownName + "; Nelvo comes back when it ends.\n";
     }
-    ConsoleRun r = console.Run(argv, options);
+    const ChildResult r = console.Run(argv, options);
     if (!r.started) {
         SayNotRun(console, shownName, r.error);
         return false;
@@ -119,7 +119,7 @@ static bool Run(const std::vector<std::string>& argv, const std::string& shownNa
 static bool RunShellLine(const std::string& line, const std::string& hostDir, Console& console) {
     ConsoleOptions options;
     options.directory = hostDir;
-    ConsoleRun r = console.Run({"/bin/sh", "-c", line}, options);
+    const ChildResult r = console.Run({"/bin/sh", "-c", line}, options);
     if (!r.started) {
         SayNotRun(console, "/bin/sh", r.error);
         return false;

@@ -1,14 +1,13 @@
 #include "host_runner.h"
 
 #include <cctype>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "child_process.h"
 #include "console.h"
+#include "display_guest.h"
 #include "host_command.h"
 #include "platform.h"
 #include "text.h"
@@ -127,34 +126,19 @@ bool IsInstallProgram(const std::string& hostProgram) {
 // A program of the install draws in the session's display, as the shell does, and takes
 // the window's input (and the input script) while it runs.
 static bool RunOnDisplay(const CommandPlan& plan, const std::string& hostDir, Console& console) {
+    DisplayGuest guest;
     std::string error;
-    std::string entry = pc::GuestConnect(error);
-    if (entry.empty()) return RunPlan(plan, hostDir, console);  // it opens a window of its own
+    if (!guest.Connect(error)) return RunPlan(plan, hostDir, console);  // a window of its own
     ChildOptions options;
     options.directory = hostDir;
-    options.setEnv.push_back(entry);
-    Child child = StartChild(plan.argv, options);
-    pc::GuestStarted();
-    if (child.pid < 0) {
-        pc::GuestEnd();
-        console.Write(plan.shown + ": " + child.error + "\n");
+    if (!guest.Start(plan.argv, options, error)) {
+        console.Write(plan.shown + ": " + error + "\n");
         return false;
     }
-    const int watched = child.pidfd;
-    pc::WatchDescriptor(watched);
     ChildResult result;
-    for (;;) {
-        pc::GuestState state = pc::ServeGuest(1.0, error);
-        if (ChildEnded(child, result)) break;
-        if (state == pc::GuestState::Running && !StopRequest()) continue;
-        if (state == pc::GuestState::Closed && WaitChild(child, 2.0, result)) break;
-        // Its display connection broke, or it went on without it: it is stopped.
-        StopChild(child, SIGTERM, 2.0, result);
-        if (!StopRequest()) console.Write(plan.shown + ": its display connection broke\n");
-        break;
+    if (guest.Serve(result, error) != GuestOutcome::Ended && !StopRequest()) {
+        console.Write(plan.shown + ": its display connection broke\n");
     }
-    pc::UnwatchDescriptor(watched);
-    pc::GuestEnd();
     return true;
 }
 

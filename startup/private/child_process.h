@@ -1,10 +1,10 @@
 // Starting the programs of a boot cycle: the shell, the programs of RUN.BAT,
-// DOSBox. One runs at a time; signals that ask us to stop are passed on to it.
+// DOSBox. One runs at a time (RunsNow); signals that ask us to stop are
+// passed on to it.
 #pragma once
 
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,12 +37,15 @@ struct ChildResult {
     std::string error;     // why it could not be started
 };
 
-// Starts argv[0] (a path, or a name looked up on PATH) without waiting. The
-// stop signals go on to it from now on (see HandleStopSignals).
+// Starts argv[0] (a path, or a name looked up on PATH) without waiting.
 Child StartChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
-// The stop signals go on to this child instead: the one that runs, when a
-// child was started that is not running yet.
-void PassSignalsTo(const Child& child);
+// The child runs now, until it has ended: the stop signals go on to it (one
+// that came before it started too), and HangUpRunningChild reaches it. It
+// must stay where it is until then.
+void RunsNow(Child& child);
+// The window is closing: the child that runs now gets SIGHUP, and SIGKILL
+// if it is still there two seconds later.
+void HangUpRunningChild();
 // True once the child has ended, with how in result; it is then reaped
 // and its pidfd closed. With wait, blocks until then.
 bool ChildEnded(Child& child, ChildResult& result, bool wait = false);
@@ -54,27 +57,11 @@ void SignalChild(const Child& child, int sig);
 // period, SIGKILL.
 void StopChild(Child& child, int sig, double graceSeconds, ChildResult& result);
 
-// From now on SIGTERM and SIGHUP end the cycle after the running child,
-// which they are passed on to; SIGINT and SIGQUIT only go on to the child.
+// From now on SIGTERM and SIGHUP end the cycle after the child that runs
+// now, which they are passed on to; SIGINT and SIGQUIT only go on to the child.
 void HandleStopSignals();
 // The signal (SIGTERM or SIGHUP) that asked us to stop; 0 when none has.
 int StopRequest();
-
-// Opens nelvo's display (its window, or headless) for the children to draw
-// in, with HandleStopSignals and onClose for the window's close button.
-// False, after saying why on stderr, when there is no display.
-bool OpenDisplay(void (*onClose)());
-
-// How a child that draws in our display as its guest ended.
-enum class GuestRun {
-    Ended,   // by itself
-    Closed,  // it closed its display connection and went on: stopped
-    Broken,  // its connection carried what is no message (error says what): stopped
-};
-// Serves the display to a started child until it ends, calling eachTurn
-// after every turn; a child that Closed or Broke is stopped with SIGTERM.
-GuestRun ServeChild(Child& child, ChildResult& result, std::string& error,
-                    const std::function<void()>& eachTurn = {});
 
 // The full name of a program on PATH, or "" when there is none.
 std::string FindOnPath(const std::string& name);

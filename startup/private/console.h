@@ -15,7 +15,7 @@ namespace startup {
 struct ConsoleOptions {
     std::string directory;            // host directory to run in
     std::vector<std::string> setEnv;  // over our environment
-    // Standard output and error are kept in ConsoleRun::output instead of
+    // Standard output and error are kept (Console::Captured) instead of
     // being drawn (the program draws a window of its own); input is
     // /dev/null and keys are not passed on.
     bool capture = false;
@@ -28,14 +28,6 @@ struct ConsoleOptions {
     // The program's window is shown inside the session's (pc::TakeWindowOf)
     // while it runs.
     bool takeWindow = false;
-};
-
-struct ConsoleRun {
-    bool started = false;
-    int exitCode = 0;
-    int signal = 0;
-    std::string error;   // why it could not be started
-    std::string output;  // with capture: the end of what it wrote
 };
 
 class Console {
@@ -54,15 +46,14 @@ class Console {
     void Show();
     // Our own words in the console; "\n" ends a line.
     void Write(const std::string& text);
-    // Runs a program on the console and returns when it has ended.
-    ConsoleRun Run(const std::vector<std::string>& argv, const ConsoleOptions& options);
+    // Runs a program on the console, as the child that runs now, and
+    // returns how it ended when it has.
+    ChildResult Run(const std::vector<std::string>& argv, const ConsoleOptions& options);
+    // With capture: the end of what the last program wrote.
+    const std::string& Captured() const { return captured_; }
     // One key from the window (a character, or byte 0 and a scan character);
     // "" when a signal asked the cycle to stop.
     std::string WaitKey();
-    // The window is closing: the program that runs gets SIGHUP (and SIGKILL
-    // if it is still there two seconds later).
-    void HangUp();
-
     const TerminalScreen& Screen() const { return screen_; }
 
    private:
@@ -80,11 +71,8 @@ class Console {
     int slave_ = -1;  // kept open, so the terminal outlives each program
     std::string slaveName_;
     std::string unsent_;  // keys the terminal could not take yet
+    std::string captured_;
     Child child_;
 };
-
-// The console of this session, for the window's close routine.
-Console* SessionConsole();
-void SetSessionConsole(Console* console);
 
 }  // namespace startup
