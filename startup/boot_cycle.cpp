@@ -29,19 +29,6 @@ constexpr int kRunBatch = 2;  // the shell's exit code for "run RUN.BAT, then me
 
 namespace {
 
-// The install directory's drive and directory become current, as the last
-// lines of every RUN.BAT leave them for the next start of the shell.
-void EnterInstallDir() {
-    std::string dir = kInstallDos;
-    pc::ChDrive(pc::UpperAscii(dir[0]));
-    pc::ChDir(dir.substr(2));
-}
-
-bool IsFile(const std::string& host) {
-    std::error_code ec;
-    return !host.empty() && fs::is_regular_file(host, ec);
-}
-
 // How one run of the shell went.
 struct ShellOutcome {
     ChildResult result;
@@ -131,10 +118,11 @@ int RunBootCycle(const CycleOptions& options) {
     if (!OpenDisplay()) return kExitNoDisplay;
 
     const std::string installDos = kInstallDos;
-    std::string shell = pc::HostPath(installDos + "\\NELVO110.EXE");
+    const std::string shellDos = installDos + "\\" + kShellDos;
+    std::string shell = pc::HostPath(shellDos);
     if (!IsFile(shell)) {
         if (!SetUp(options.root)) return 1;
-        shell = pc::HostPath(installDos + "\\NELVO110.EXE");
+        shell = pc::HostPath(shellDos);
     } else {
         // A failed update leaves the old programs, which still run.
         UpdatePrograms(options.root);

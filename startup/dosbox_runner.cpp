@@ -14,6 +14,7 @@
 #include "console.h"
 #include "host_command.h"
 #include "host_runner.h"
+#include "locations.h"
 #include "platform.h"
 #include "session_state.h"
 #include "text.h"
@@ -73,11 +74,6 @@ constexpr const char* kFailures[] = {"Exit to error", "Can't init SDL"};
 constexpr int kDosWidth = 640;
 constexpr int kDosHeight = 400;
 
-static std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 namespace {
 
 // A scratch directory for DOSBox's configuration, messages and home. It goes
@@ -86,7 +82,7 @@ namespace {
 class ScratchDir {
    public:
     ScratchDir() {
-        std::string base = Env("TMPDIR");
+        std::string base = pc::Environ("TMPDIR");
         if (base.empty()) base = "/tmp";
         std::string name = base + "/nelvo-dosbox-XXXXXX";
         if (mkdtemp(name.data())) path_ = name;
@@ -141,15 +137,6 @@ static bool DosboxFinds(const std::string& line) {
     return false;
 }
 
-// Makes the install directory current, as the last lines of RUN.BAT leave it.
-static void EnterInstallDir() {
-    std::string install = Env("NELVO110");
-    if (install.size() < 2 || install[1] != ':') return;
-    pc::ChDrive(pc::UpperAscii(install[0]));
-    std::string dir = install.substr(2);
-    pc::ChDir(dir.empty() ? "\\" : dir);
-}
-
 // Goes through the batch file as DOSBox will, changing drives and
 // directories in the DOS namespace and back.
 static BatchSurvey SurveyBatch(const std::string& hostFile) {
@@ -192,7 +179,7 @@ static BatchSurvey SurveyBatch(const std::string& hostFile) {
 static std::vector<std::string> Autoexec(const BatchSurvey& survey) {
     std::vector<std::string> commands = {"@echo off"};
     for (char drive = 'A'; drive <= 'Y'; ++drive) {  // Z: is DOSBox's own
-        std::string host = Env((std::string("NELVO_DRIVE_") + drive).c_str());
+        std::string host = pc::Environ(std::string("NELVO_DRIVE_") + drive);
         if (host.empty()) continue;
         std::error_code ec;
         bool plain = std::none_of(host.begin(), host.end(), [](char c) {
@@ -206,7 +193,7 @@ static std::vector<std::string> Autoexec(const BatchSurvey& survey) {
         char letter = pc::LowerAscii(drive);
         commands.push_back(std::string("mount ") + letter + " \"" + host + "\" > NUL");
     }
-    std::string install = Env("NELVO110");
+    std::string install = pc::Environ("NELVO110");
     if (install.size() >= 2 && install[1] == ':') {
         commands.push_back(install.substr(0, 2));
         std::string dir = install.substr(2);
@@ -285,7 +272,7 @@ void RunBatchInDosbox(const std::string& hostFile, Console& console) {
     options.setEnv = {"HOME=" + home, "SDL_AUDIODRIVER=dummy"};
     int scale = 1;
     std::string why;
-    if (Env("SDL_VIDEODRIVER").empty() && Env("DISPLAY").empty()) {
+    if (pc::Environ("SDL_VIDEODRIVER").empty() && pc::Environ("DISPLAY").empty()) {
         // No display: DOSBox runs without a window, and nobody can type
         // into it.
         options.setEnv.push_back("SDL_VIDEODRIVER=dummy");
@@ -294,7 +281,7 @@ void RunBatchInDosbox(const std::string& hostFile, Console& console) {
         if (survey.pause || survey.unseen) {
             console.Write("Nobody can answer the PAUSE in RUN.BAT there.\n");
         }
-    } else if ((Env("SDL_VIDEODRIVER").empty() || Env("SDL_VIDEODRIVER") == "x11") &&
+    } else if ((pc::Environ("SDL_VIDEODRIVER").empty() || pc::Environ("SDL_VIDEODRIVER") == "x11") &&
                pc::CanTakeWindows(why)) {
         // DOSBox's window goes inside ours: the user sees the program and
         // nothing else. It is an SDL 1.2 program, on X11 as ours is.
@@ -308,7 +295,7 @@ void RunBatchInDosbox(const std::string& hostFile, Console& console) {
             std::fprintf(stderr, "nelvo: DOSBox's window cannot be shown in Nelvo's: %s\n",
                          why.c_str());
         }
-        if (Env("SDL_VIDEODRIVER").empty()) options.setEnv.push_back("SDL_VIDEODRIVER=x11");
+        if (pc::Environ("SDL_VIDEODRIVER").empty()) options.setEnv.push_back("SDL_VIDEODRIVER=x11");
         console.Write("DOSBox runs in a window of its own. Nelvo comes back when it ends.\n");
     }
     if (!WriteScratchFiles(scratch.Path(), survey, scale)) {

@@ -9,6 +9,7 @@
 
 #include "child_process.h"
 #include "console.h"
+#include "locations.h"
 #include "platform.h"
 #include "text.h"
 
@@ -30,11 +31,6 @@ constexpr const char* kShellWords[] = {
 // /bin/sh's exit codes for a command it could not find (127) or run (126).
 constexpr int kShellNotRun = 126;
 constexpr int kShellNotFound = 127;
-
-static bool IsFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The last part of a DOS or host name: COMMAND.COM for C:\DOS\COMMAND.COM.
 static std::string LastPart(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "console.h"
 #include "display_guest.h"
 #include "host_command.h"
+#include "nelvolib.h"
 #include "platform.h"
 #include "text.h"
 

@@ -3,19 +3,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "platform.h"
 
 namespace startup {
 
-static std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 std::string HomeDirectory() {
-    std::string home = Env("HOME");
+    std::string home = pc::Environ("HOME");
     if (!home.empty()) return home;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
     return "";
@@ -23,7 +16,7 @@ std::string HomeDirectory() {
 
 std::filesystem::path DefaultRoot() {
     // Relative values are to be ignored, as the base directory rules say.
-    std::filesystem::path data = Env("XDG_DATA_HOME");
+    std::filesystem::path data = pc::Environ("XDG_DATA_HOME");
     if (data.empty() || data.is_relative()) {
         std::string home = HomeDirectory();
         if (home.empty()) home = "/tmp";
@@ -77,7 +70,7 @@ std::filesystem::path InstalledProgramDir() {
 }
 
 std::vector<std::filesystem::path> DataSources() {
-    std::string source = Env("NELVO_DATA_SOURCE");
+    std::string source = pc::Environ("NELVO_DATA_SOURCE");
     if (!source.empty()) return {Absolute(source)};
     std::filesystem::path installed = InstalledDataDir();
     if (!installed.empty()) return {installed};
@@ -86,7 +79,7 @@ std::vector<std::filesystem::path> DataSources() {
 
 std::vector<InstallProgram> InstallPrograms() {
     std::filesystem::path installed = InstalledProgramDir();
-    std::string shell = Env("NELVO_SHELL_EXE");
+    std::string shell = pc::Environ("NELVO_SHELL_EXE");
     std::vector<InstallProgram> programs;
     for (const BuiltProgram& p : kBuiltPrograms) {
         InstallProgram program{DosName(p.name), installed.empty() ? std::filesystem::path(p.file)
@@ -102,7 +95,19 @@ std::filesystem::path InstallDir(const std::filesystem::path& root) {
 }
 
 std::filesystem::path InstalledShell(const std::filesystem::path& root) {
-    return InstallDir(root) / "NELVO110.EXE";
+    return InstallDir(root) / kShellDos;
+}
+
+void EnterInstallDir() {
+    const std::string install = kInstallDos;
+    pc::ChDrive(pc::UpperAscii(install[0]));
+    const std::string dir = install.substr(2);
+    pc::ChDir(dir.empty() ? "\\" : dir);
+}
+
+bool IsFile(const std::string& hostPath) {
+    std::error_code ec;
+    return !hostPath.empty() && std::filesystem::is_regular_file(hostPath, ec);
 }
 
 std::filesystem::path Absolute(const std::filesystem::path& path) {

@@ -8,22 +8,18 @@
 #include <cstring>
 
 #include "locations.h"
+#include "platform.h"
 
 namespace startup {
 
-static std::string Env(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return value ? value : "";
-}
-
 static void MakeAbsolute(const std::string& name) {
-    std::string value = Env(name);
+    std::string value = pc::Environ(name);
     if (value.empty() || value[0] == '/') return;
     setenv(name.c_str(), Absolute(value).c_str(), 1);
 }
 
 static std::string NewTemporaryFile(const char* stem) {
-    std::string dir = Env("TMPDIR");
+    std::string dir = pc::Environ("TMPDIR");
     if (dir.empty()) dir = "/tmp";
     std::string name = dir + "/" + stem + "XXXXXX";
     int fd = mkstemp(name.data());
@@ -48,13 +44,13 @@ std::string PrepareShellEnvironment(const std::filesystem::path& root, const std
     setenv("NELVO_DRIVE_C", root.c_str(), 1);
     if (!home.empty()) {
         setenv("NELVO_DRIVE_D", Absolute(home).c_str(), 1);
-    } else if (Env("NELVO_DRIVE_D").empty()) {
+    } else if (pc::Environ("NELVO_DRIVE_D").empty()) {
         std::string userHome = HomeDirectory();
         if (!userHome.empty()) setenv("NELVO_DRIVE_D", Absolute(userHome).c_str(), 1);
     }
 
     std::string position;
-    if (!Env("NELVO_SCRIPT").empty() && Env("NELVO_SCRIPT_POS").empty()) {
+    if (!pc::Environ("NELVO_SCRIPT").empty() && pc::Environ("NELVO_SCRIPT_POS").empty()) {
         position = NewTemporaryFile("nelvo-script-pos-");
         if (!position.empty()) setenv("NELVO_SCRIPT_POS", position.c_str(), 1);
     }

@@ -17,7 +17,7 @@ struct BatchStep {
     enum class Kind {
         Skip,       // blank, or a label
         Remark,     // REM
-        Document,   // the remark RunProgram writes before a line that opens a document
+        Document,   // kDocumentRemark, which the shell writes before a line that opens a document
         EchoOn,     // ECHO ON
         EchoOff,    // ECHO OFF
         Drive,      // X: (argument: the letter)
@@ -31,9 +31,6 @@ struct BatchStep {
     std::string argument;  // see the kinds
 };
 BatchStep PlanBatchLine(const std::string& line);
-
-// The document remark: "REM Document: NAME".
-inline constexpr const char* kDocumentRemark = "REM Document: ";
 
 // Whether a host program is one of the install's own (an executable of this
 // computer in the install directory, as the shell is): such a program draws in

@@ -39,5 +39,11 @@ inline constexpr const char* kInstallDos = "C:\\NELVO";
 inline constexpr const char* kShellDos = "NELVO110.EXE";  // the shell's name there
 std::filesystem::path InstallDir(const std::filesystem::path& root);
 std::filesystem::path InstalledShell(const std::filesystem::path& root);
+// The install directory's drive and directory become current in the DOS
+// namespace, as the last lines of every RUN.BAT leave them.
+void EnterInstallDir();
+
+// Whether a host path names a regular file (or a link to one).
+bool IsFile(const std::string& hostPath);
 
 }  // namespace startup
