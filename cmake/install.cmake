@@ -54,7 +54,8 @@ target_compile_definitions(startup PRIVATE
   NELVO_DATA_FROM_BIN="${data_from_bin}")
 add_dependencies(nelvo ${NELVO_INSTALL_PROGRAMS} default_links)
 # A program without a window of its own finds nelvo beside it or by this.
-target_compile_definitions(nelvo110 PRIVATE NELVO_BIN_FROM_PROGRAMS="${bin_from_programs}")
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/nelvo_window.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS NELVO_BIN_FROM_PROGRAMS="${bin_from_programs}")
 
 # The icon: the shell's LOGO picture, pixel for pixel at whole scales.
 set(icon_files "")

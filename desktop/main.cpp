@@ -19,6 +19,6 @@ int main(int argc, char** argv) {
             "which lays the install out and runs its boot cycle; see man nelvo.\n");
         return 0;
     }
-    pc::Start(argc, argv);
+    pc::Start(argc, argv, &pc::kNelvosWindow);
     ProgramEntry();
 }

@@ -87,8 +87,9 @@ void Opened(Backend* backend) {
     Pacing().presented = PictureVersion();
 }
 
-void AllowWindow() {
+void AllowWindow(const WindowSource* source) {
     Pacing().windowAllowed = true;
+    Pacing().windowSource = source;
 }
 
 Backend& CurrentBackend() {
@@ -106,9 +107,11 @@ Backend& CurrentBackend() {
                      ProgramName(), link.c_str(), error.c_str());
     }
     Backend* backend = nullptr;
-    if (Pacing().windowAllowed && video != "headless" && (video == "sdl" || HasDisplay())) {
+    const WindowSource* source = Pacing().windowSource;
+    if (Pacing().windowAllowed && source && video != "headless" &&
+        (video == "sdl" || HasDisplay())) {
         std::string error;
-        backend = OpenWindowBackend(error);
+        backend = source->open(error);
         if (!backend) {
             std::fprintf(stderr, "%s: no window could be opened (%s); running headless\n",
                          ProgramName(), error.c_str());

@@ -15,11 +15,22 @@ namespace pc {
 // ---------------------------------------------------------------------------
 // Process
 
+// Where a program's window comes from when it is started with a display to
+// open one on but none of nelvo's to draw in (NELVO_DISPLAY). Each program
+// names its own; only the one it names is linked into it.
+struct WindowSource;
+// An SDL window of its own (the icon editor).
+extern const WindowSource kSdlWindow;
+// nelvo's: the program starts again under `nelvo show` (one built without
+// SDL: the shell).
+extern const WindowSource kNelvosWindow;
+
 // Starts the machine: reads the NELVO_* environment, picks the back end and
 // loads the input script. A program calls it once, first thing in main();
 // every call begins from the power-on state (files closed, screens blank,
 // mouse driver and keyboard buffer reset), so a test can start it afresh.
-void Start(int argc, char** argv);
+// Without a window source the program runs headless unless it is a guest.
+void Start(int argc, char** argv, const WindowSource* window = nullptr);
 
 // Ends the process with an exit code, after writing NELVO_SHOT and closing the
 // window. Never returns.

@@ -43,7 +43,7 @@ void OnSignal(int sig) {
 
 }  // namespace
 
-void Start(int argc, char** argv) {
+void Start(int argc, char** argv, const WindowSource* window) {
     detail::AwaitGuestTurn();
     std::string line;
     for (int i = 1; i < argc; ++i) {
@@ -60,7 +60,7 @@ void Start(int argc, char** argv) {
     detail::ClockInit();
     // A bad script stops the run before anything else happens.
     detail::ScriptLoad();
-    detail::AllowWindow();
+    detail::AllowWindow(window);
     detail::CurrentBackend();
     detail::ScriptResume();
     std::signal(SIGINT, OnSignal);

@@ -447,8 +447,10 @@ Backend* OpenSdlBackend(std::string& error) {
     return nullptr;
 }
 
-Backend* OpenWindowBackend(std::string& error) {
-    return OpenSdlBackend(error);
-}
-
 }  // namespace pc::detail
+
+namespace pc {
+
+const WindowSource kSdlWindow{detail::OpenSdlBackend};
+
+}  // namespace pc

@@ -9,7 +9,7 @@
 #include "platform.h"
 
 int main(int argc, char** argv) {
-    pc::Start(argc, argv);
+    pc::Start(argc, argv, &pc::kSdlWindow);
     bool text = pc::CommandLine().find("TEXT") != std::string::npos;
     if (text) {
         pc::TextMode();

@@ -45,11 +45,6 @@ class Backend {
 
 // Nullptr when no window can be opened (error says why).
 Backend* OpenSdlBackend(std::string& error);
-// The window of a program that has no display of nelvo's to draw in: its
-// own SDL window (sdl_backend.cpp), or, in a program built without SDL,
-// nelvo's, by starting again under `nelvo show` (hosted/nelvo_window.cpp,
-// which then does not return). Nullptr when there is none (error says why).
-Backend* OpenWindowBackend(std::string& error);
 Backend* OpenHeadlessBackend();
 // A guest's back end on the connection named by NELVO_DISPLAY; nullptr
 // when the connection is not usable (error says why).
@@ -59,3 +54,15 @@ Backend* OpenGuestBackend(const std::string& name, std::string& error);
 void AwaitGuestTurn();
 
 }  // namespace pc::detail
+
+namespace pc {
+
+// A program's window (see platform.h): kSdlWindow opens an SDL window
+// (sdl_backend.cpp); kNelvosWindow starts the program again under `nelvo
+// show` (nelvo_window.cpp) and does not return unless that fails. Nullptr
+// when there is no window (error says why).
+struct WindowSource {
+    detail::Backend* (*open)(std::string& error);
+};
+
+}  // namespace pc

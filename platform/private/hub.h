@@ -28,8 +28,9 @@ void HostCloseRequest();  // the window was closed
 void NoteHostInput();     // something new came from the host
 
 Backend& CurrentBackend();
-// Start() allows a window; without it (unit tests) the machine stays headless.
-void AllowWindow();
+// Start() allows a guest's display and the program's window, from source
+// when it names one; without it (unit tests) the machine stays headless.
+void AllowWindow(const WindowSource* source);
 // Opens the display of a session; false when it cannot (error says why).
 bool OpenSessionBackend(std::string& error);
 // The back end from now on (the machine owns it).

@@ -120,6 +120,7 @@ struct KeyboardState {
 struct PacingState {
     std::unique_ptr<Backend> backend;
     bool windowAllowed = false;
+    const WindowSource* windowSource = nullptr;  // where the program's window comes from
     std::vector<int> watched;  // descriptors that end an idle wait
     uint64_t polls = 0;
     bool hostInput = false;  // something came from the host since the last input poll

@@ -53,7 +53,7 @@ std::string FindNelvo(const std::string& self) {
 
 }  // namespace
 
-Backend* OpenWindowBackend(std::string& error) {
+static Backend* OpenNelvosWindow(std::string& error) {
     // A display named but not usable: starting again would find it so again.
     if (!Environ("NELVO_DISPLAY").empty()) {
         error = "the display NELVO_DISPLAY names cannot be used";
@@ -78,3 +78,9 @@ Backend* OpenWindowBackend(std::string& error) {
 }
 
 }  // namespace pc::detail
+
+namespace pc {
+
+const WindowSource kNelvosWindow{detail::OpenNelvosWindow};
+
+}  // namespace pc
