@@ -23,6 +23,53 @@ int32_t GetValue(const uint8_t* bytes, size_t at) {
 
 }  // namespace
 
+bool InputMessage(const HostEvent& e, Message& m) {
+    switch (e.kind) {
+        case HostEvent::Kind::Key: {
+            // A guest reads keys as the BIOS gives them.
+            const std::string& key = e.key.key;
+            if (key.empty() || key.size() > 2) return false;
+            m = Message{kKey, static_cast<int32_t>(key.size()), static_cast<uint8_t>(key[0]),
+                        key.size() > 1 ? static_cast<uint8_t>(key[1]) : 0};
+            return true;
+        }
+        case HostEvent::Kind::MouseMove:
+            m = Message{kMove, e.x, e.y, 0};
+            return true;
+        case HostEvent::Kind::MouseButtons:
+            m = Message{kButtons, e.buttons, 0, 0};
+            return true;
+        case HostEvent::Kind::Close:
+            m = Message{kClose, 0, 0, 0};
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool InputOfMessage(const Message& m, HostEvent& e) {
+    switch (m.type) {
+        case kKey: {
+            // Of another length, no key: nothing reaches the buffer.
+            const char bytes[2] = {static_cast<char>(m.b), static_cast<char>(m.c)};
+            e = HostEvent{.kind = HostEvent::Kind::Key};
+            if (m.a == 1 || m.a == 2) e.key.key.assign(bytes, static_cast<size_t>(m.a));
+            return true;
+        }
+        case kMove:
+            e = HostEvent{.kind = HostEvent::Kind::MouseMove, .x = m.a, .y = m.b};
+            return true;
+        case kButtons:
+            e = HostEvent{.kind = HostEvent::Kind::MouseButtons, .buttons = m.a, .batched = true};
+            return true;
+        case kClose:
+            e = HostEvent{.kind = HostEvent::Kind::Close};
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool Send(int socket, const Message& m) {
     uint8_t bytes[kMessageBytes];
     Put32(bytes, 0, m.type);

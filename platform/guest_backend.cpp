@@ -112,21 +112,11 @@ class GuestBackend final : public Backend {
             int got = link::Receive(socket_, m);
             if (got == 0) return;
             if (got < 0) return Lost();
+            if (HostEvent input; link::InputOfMessage(m, input)) {
+                HostInput(input);
+                continue;
+            }
             switch (m.type) {
-                case link::kKey: {
-                    char bytes[2] = {static_cast<char>(m.b), static_cast<char>(m.c)};
-                    if (m.a == 1 || m.a == 2) HostKey(std::string(bytes, static_cast<size_t>(m.a)));
-                    break;
-                }
-                case link::kMove:
-                    HostMouseMove(m.a, m.b);
-                    break;
-                case link::kButtons:
-                    QueueHostButtons(m.a);
-                    break;
-                case link::kClose:
-                    HostCloseRequest();
-                    break;
                 case link::kShown:
                     awaitingShown_ = false;
                     break;
@@ -205,7 +195,7 @@ class GuestBackend final : public Backend {
         lost_ = true;
         std::fprintf(stderr, "%s: the display's connection was lost\n",
                      program_invocation_short_name);
-        HostCloseRequest();
+        HostInput({.kind = HostEvent::Kind::Close});
     }
 
     int socket_ = -1;

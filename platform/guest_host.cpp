@@ -180,26 +180,17 @@ bool GuestAttached() {
     return Guest().attached;
 }
 
-bool GuestKey(const std::string& key) {
-    if (key.empty() || key.size() > 2) return Guest().attached;
-    return Send(link::Message{link::kKey, static_cast<int32_t>(key.size()),
-                              static_cast<uint8_t>(key[0]),
-                              key.size() > 1 ? static_cast<uint8_t>(key[1]) : 0});
-}
-
-bool GuestMouseMove(int x, int y) {
-    return Send(link::Message{link::kMove, x, y, 0});
-}
-
-bool GuestMouseButtons(int buttons) {
-    return Send(link::Message{link::kButtons, buttons, 0, 0});
-}
-
-bool GuestCloseRequest() {
-    // A second close is for this program: the guest did not end at the first.
-    if (!Guest().attached || Guest().closeSent) return false;
-    Guest().closeSent = true;
-    return Send(link::Message{link::kClose, 0, 0, 0});
+bool GuestInput(const HostEvent& event) {
+    if (!Guest().attached) return false;
+    if (event.kind == HostEvent::Kind::Close) {
+        if (Guest().closeSent) return false;
+        Guest().closeSent = true;
+    }
+    // The shift keys stay this program's too: nothing of the guest's needs them.
+    if (event.kind == HostEvent::Kind::ShiftFlags) return false;
+    link::Message m;
+    if (link::InputMessage(event, m)) Send(m);
+    return true;  // what the connection does not carry is nobody's
 }
 
 }  // namespace detail

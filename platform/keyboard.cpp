@@ -58,24 +58,12 @@ uint8_t ShiftFlags() {
 
 namespace detail {
 
-void HostKey(const std::string& key) {
-    KeyStroke press;
-    press.key = key;
-    HostKeyStroke(press);
-}
-
-void HostKeyStroke(const KeyStroke& press) {
-    // A guest reads keys as the BIOS gives them.
-    if (GuestKey(press.key)) return;
+void KeyboardInput(const KeyStroke& press) {
     if (press.key.empty() && press.text.empty() && !press.scan) return;
     // A full buffer drops the key, as the BIOS did (with a beep).
     if (Buffer().size() >= kBufferKeys) return;
     Buffer().push_back(press);
     NoteHostInput();
-}
-
-void HostShiftFlags(uint8_t flags) {
-    TheMachine().keyboard.shiftFlags = flags;
 }
 
 bool KeyBufferEmpty() {

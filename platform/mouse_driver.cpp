@@ -158,31 +158,31 @@ void Note(int x, int y, int wheel) {
 
 }  // namespace
 
-void HostMouseMove(int x, int y) {
-    if (GuestMouseMove(x, y)) return;
+void MouseInput(const HostEvent& e) {
     Driver& d = State();
-    d.x = std::clamp(x, d.minX, d.maxX);
-    d.y = std::clamp(y, d.minY, d.maxY);
-    Note(x, y, 0);
+    switch (e.kind) {
+        case HostEvent::Kind::MouseMove:
+            d.x = std::clamp(e.x, d.minX, d.maxX);
+            d.y = std::clamp(e.y, d.minY, d.maxY);
+            Note(e.x, e.y, 0);
+            break;
+        case HostEvent::Kind::MouseButtons:
+            d.hostButtons = e.buttons & 7;
+            Note(d.x, d.y, 0);
+            if (e.batched) {
+                d.queued.push_back(e.buttons & 7);
+                ReleaseQueuedButtons();
+                return;
+            }
+            d.buttons = e.buttons & 7;
+            break;
+        case HostEvent::Kind::MouseWheel:
+            Note(d.x, d.y, e.steps);
+            break;
+        default:
+            return;
+    }
     NoteHostInput();
-}
-
-void HostMouseButtons(int buttons) {
-    if (GuestMouseButtons(buttons)) return;
-    Driver& d = State();
-    d.buttons = buttons & 7;
-    d.hostButtons = buttons & 7;
-    Note(d.x, d.y, 0);
-    NoteHostInput();
-}
-
-void QueueHostButtons(int buttons) {
-    if (GuestMouseButtons(buttons)) return;
-    Driver& d = State();
-    d.queued.push_back(buttons & 7);
-    d.hostButtons = buttons & 7;
-    Note(d.x, d.y, 0);
-    ReleaseQueuedButtons();
 }
 
 void ReleaseQueuedButtons() {
@@ -192,13 +192,6 @@ void ReleaseQueuedButtons() {
     d.queued.pop_front();
     d.shownOne = true;
     d.shownAt = PollCount();
-    NoteHostInput();
-}
-
-void HostMouseWheel(int steps) {
-    if (GuestAttached()) return;  // the link has no wheel: a guest never asked for one
-    Driver& d = State();
-    Note(d.x, d.y, steps);
     NoteHostInput();
 }
 

@@ -96,8 +96,7 @@ void EndIfSignalled() {
     std::raise(sig);
 }
 
-void HostCloseRequest() {
-    if (GuestCloseRequest()) return;
+void CloseRequest() {
     if (Process().closeRoutine) {
         void (*routine)() = Process().closeRoutine;
         Process().closeRoutine = nullptr;  // a second close while it runs ends at once

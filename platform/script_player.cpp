@@ -246,16 +246,16 @@ void Apply(Player& p, const Action& a) {
     p.progressed = true;
     switch (a.kind) {
         case Kind::Key:
-            HostKeyStroke(a.key);
+            HostInput({.kind = HostEvent::Kind::Key, .key = a.key});
             break;
         case Kind::Move:
             p.mouseX = a.x;
             p.mouseY = a.y;
-            HostMouseMove(a.x, a.y);
+            HostInput({.kind = HostEvent::Kind::MouseMove, .x = a.x, .y = a.y});
             break;
         case Kind::Buttons:
             p.mouseButtons = a.buttons;
-            HostMouseButtons(a.buttons);
+            HostInput({.kind = HostEvent::Kind::MouseButtons, .buttons = a.buttons});
             break;
         case Kind::Wait:
             p.waitUntil = CurrentBackend().Elapsed() + a.seconds;
@@ -274,7 +274,7 @@ void Apply(Player& p, const Action& a) {
             break;
         case Kind::Close:
             p.pending = false;
-            HostCloseRequest();
+            HostInput({.kind = HostEvent::Kind::Close});
             break;
     }
 }
@@ -350,8 +350,8 @@ void ScriptResume() {
     if (!p.active || p.posFile.empty()) return;
     p.pending = false;
     ReadPosition(p);
-    HostMouseMove(p.mouseX, p.mouseY);
-    HostMouseButtons(p.mouseButtons);
+    HostInput({.kind = HostEvent::Kind::MouseMove, .x = p.mouseX, .y = p.mouseY});
+    HostInput({.kind = HostEvent::Kind::MouseButtons, .buttons = p.mouseButtons});
 }
 
 void ScriptPoll(Poll kind) {

@@ -246,7 +246,7 @@ class SdlBackend final : public Backend {
     void Handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT:
-                HostCloseRequest();
+                HostInput({.kind = HostEvent::Kind::Close});
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -264,7 +264,7 @@ class SdlBackend final : public Backend {
                 NoteShiftFlags(e.key.keysym.mod);
                 break;
             case SDL_MOUSEMOTION:
-                HostMouseMove(std::clamp(e.motion.x, 0, 639), std::clamp(e.motion.y, 0, 479));
+                Move(e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -275,14 +275,15 @@ class SdlBackend final : public Backend {
                 if (!bit) break;
                 NoteShiftFlags(static_cast<Uint16>(sdl_.SDL_GetModState()));
                 buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
-                HostMouseMove(std::clamp(e.button.x, 0, 639), std::clamp(e.button.y, 0, 479));
-                QueueHostButtons(buttons_);
+                Move(e.button.x, e.button.y);
+                HostInput(
+                    {.kind = HostEvent::Kind::MouseButtons, .buttons = buttons_, .batched = true});
                 break;
             }
             case SDL_MOUSEWHEEL: {
                 int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
                 NoteShiftFlags(static_cast<Uint16>(sdl_.SDL_GetModState()));
-                if (steps) HostMouseWheel(steps);
+                if (steps) HostInput({.kind = HostEvent::Kind::MouseWheel, .steps = steps});
                 break;
             }
             default:
@@ -299,7 +300,13 @@ class SdlBackend final : public Backend {
         if (mod & KMOD_ALT) flags |= 0x08;
         if (mod & KMOD_NUM) flags |= 0x20;
         if (mod & KMOD_CAPS) flags |= 0x40;
-        HostShiftFlags(flags);
+        HostInput({.kind = HostEvent::Kind::ShiftFlags, .shiftFlags = flags});
+    }
+
+    void Move(int x, int y) {
+        HostInput({.kind = HostEvent::Kind::MouseMove,
+                   .x = std::clamp(x, 0, kScreenWidth - 1),
+                   .y = std::clamp(y, 0, kScreenHeight - 1)});
     }
 
     // The PC's key for a key of the host that types no text, or that is on
@@ -369,7 +376,7 @@ class SdlBackend final : public Backend {
                 // A key that types is told here only when Ctrl or Alt is
                 // held; SDL still types it with Alt, and that text is this key.
                 swallowText_ = *key->text && (!ctrl || !XTypesControl(key->text[0]));
-                HostKeyStroke(press);
+                HostInput({.kind = HostEvent::Kind::Key, .key = press});
             } else {
                 typingKey_ = key;  // its text comes next
             }
@@ -391,7 +398,7 @@ class SdlBackend final : public Backend {
             // SDL types what X types: the key with Alt, and with Ctrl the
             // keys X has no control code for. That text is this key.
             swallowText_ = !ctrl || !XTypesControl(press.text[0]);
-            HostKeyStroke(press);
+            HostInput({.kind = HostEvent::Kind::Key, .key = press});
         }
     }
 
@@ -417,7 +424,7 @@ class SdlBackend final : public Backend {
                 press.grey = typingKey_->grey;
                 typingKey_ = nullptr;
             }
-            HostKeyStroke(press);
+            HostInput({.kind = HostEvent::Kind::Key, .key = press});
         }
     }
 

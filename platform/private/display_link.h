@@ -51,6 +51,10 @@
 
 #include "platform.h"
 
+namespace pc::detail {
+struct HostEvent;
+}
+
 namespace pc::detail::link {
 
 constexpr char kMagic[8] = {'N', 'E', 'L', 'V', 'O', 'S', 'C', 'R'};
@@ -112,6 +116,12 @@ bool Send(int socket, const Message& m);
 // Receive: 1 a message, 0 none waiting, -1 the connection is closed, -2 it
 // carried something that is not a message.
 int Receive(int socket, Message& m);
+
+// Host input as its message: false for what the connection does not carry
+// (a key that is not one or two bytes, the wheel, the shift keys). And back:
+// false when the message is not input.
+bool InputMessage(const HostEvent& event, Message& m);
+bool InputOfMessage(const Message& m, HostEvent& event);
 
 // The frame in the shared screen and the machine's own screen state.
 void WriteFrame(uint8_t* screen);       // the machine's screen into the shared one

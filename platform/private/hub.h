@@ -13,19 +13,40 @@
 
 namespace pc::detail {
 
-// Input as the host reports it, before the mouse driver and the BIOS see it.
-void HostKey(const std::string& key);        // one character, or "\0" + scan character
-void HostKeyStroke(const KeyStroke& press);  // a key as the keyboard told it
-void HostShiftFlags(uint8_t flags);          // the shift keys held, as the BIOS keeps them
-void HostMouseWheel(int steps);              // turned, negative up
-void HostMouseMove(int x, int y);            // absolute screen coordinates
-void HostMouseButtons(int buttons);          // bit 0 left, bit 1 right, at once
-// A button change from a back end: changes that come in one batch reach the
-// program one after the other, each for a few polls, so that a fast click
-// is never lost.
-void QueueHostButtons(int buttons);
-void HostCloseRequest();  // the window was closed
-void NoteHostInput();     // something new came from the host
+// One piece of input as the host reports it, before the mouse driver and
+// the BIOS see it. Every back end (the window, a guest's connection, the
+// input script) hands each piece to HostInput, the one way in: a new kind
+// of input is a kind here, its place in HostInput, and, if a guest is to
+// have it, its message in display_link.cpp.
+struct HostEvent {
+    enum class Kind {
+        Key,           // key: as the keyboard told it
+        ShiftFlags,    // shiftFlags: the shift keys held, as the BIOS keeps them
+        MouseMove,     // x, y: absolute screen coordinates
+        MouseButtons,  // buttons: bit 0 left, bit 1 right, bit 2 middle
+        MouseWheel,    // steps: turned, negative up
+        Close,         // the window was closed
+    };
+    Kind kind = Kind::Key;
+    KeyStroke key{};
+    uint8_t shiftFlags = 0;
+    int x = 0, y = 0;
+    int buttons = 0;
+    // Button changes from a window: those that come in one batch reach the
+    // program one after the other, each for a few polls, so that a fast
+    // click is never lost. The script's take effect at once.
+    bool batched = false;
+    int steps = 0;
+};
+// To the guest when one is attached (what the connection carries), else to
+// the machine: the BIOS keyboard buffer, the mouse driver, the close routine.
+void HostInput(const HostEvent& event);
+void NoteHostInput();  // something new came from the host
+
+// The machine's side of HostInput.
+void KeyboardInput(const KeyStroke& press);
+void MouseInput(const HostEvent& event);
+void CloseRequest();
 
 Backend& CurrentBackend();
 // Start() allows a guest's display and the program's window, from source
@@ -72,13 +93,12 @@ void ShowPointer(int x, int y, bool visible);
 // Releases queued button changes as the polls go by (QueueHostButtons).
 void ReleaseQueuedButtons();
 
-// While a guest is attached, input from the back end goes to it: these send
-// it and return true; false when no guest is attached.
+// While a guest is attached, input from the back end goes to it: this
+// sends what its connection carries and returns true; false when no guest
+// is attached, or for a second close (which is this program's: the guest
+// did not end at the first).
 bool GuestAttached();
-bool GuestKey(const std::string& key);
-bool GuestMouseMove(int x, int y);
-bool GuestMouseButtons(int buttons);
-bool GuestCloseRequest();
+bool GuestInput(const HostEvent& event);
 
 // Keyboard and script bookkeeping.
 bool KeyBufferEmpty();
