@@ -295,7 +295,8 @@ TEST(CalculatorEngine, StateAfterEachKind) {
 #ifdef NELVO_CALC_PROBE_EXE
 #define NEED_PROBE()
 #else
-#define NEED_PROBE() GTEST_SKIP() << "built without tests/calc_probe"
+#define NEED_PROBE() \
+    GTEST_FAIL() << "built without tests/calc_probe (tests/CMakeLists.txt builds it)"
 #define NELVO_CALC_PROBE_EXE ""
 #endif
 

@@ -4,7 +4,7 @@
 // screen's pixels afterwards.
 //
 // The machine starts once a process and a script is read once, so every test
-// needs a process of its own, as ctest gives it.
+// runs in a process of its own (main, at the end).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,8 +77,10 @@ constexpr const char* kClose = "click 466 339";
 class Config : public testing::Test {
    protected:
     void SetUp() override {
-        static int tests = 0;
-        if (++tests > 1) GTEST_SKIP() << "one test a process: run through ctest or --gtest_filter";
+        static bool started = false;
+        ASSERT_FALSE(started) << "the machine starts once a process: run the tests through "
+                                 "this program's main, which gives each a process of its own";
+        started = true;
         test::LayOutData(drive_.path(), {"FONTS", "IMAGES", "THEMES"});
     }
     void TearDown() override {
@@ -625,3 +627,9 @@ TEST_F(Config, WindowAfterASelectionClearsTheScreenInTheNewTheme) {
 }
 
 }  // namespace
+
+// Each test starts the machine, which a process can do once: more than one
+// test selected, each runs in a process of its own.
+int main(int argc, char** argv) {
+    return test::RunEachTestInAProcess(argc, argv);
+}

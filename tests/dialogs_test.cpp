@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 #ifdef NELVO_DIALOG_PROBE_EXE
 #define NEED_PROBE()
 #else
-#define NEED_PROBE() GTEST_SKIP() << "built without tests/dialog_probe"
+#define NEED_PROBE() \
+    GTEST_FAIL() << "built without tests/dialog_probe (tests/CMakeLists.txt builds it)"
 #define NELVO_DIALOG_PROBE_EXE ""
 #endif
 

@@ -134,7 +134,8 @@ TEST_P(FontGlyphsTest, DrawTheSourceBitmaps) {
     const fontconv::ShellFont& font = fontconv::kShellFonts[GetParam()];
     std::string error;
     auto source = pcf::Load(kPcfDir + font.source, &error);
-    if (!source) GTEST_SKIP() << "xfonts-base is not installed: " << error;
+    ASSERT_TRUE(source) << "xfonts-base is not installed (scripts/install-deps.sh installs it): "
+                        << error;
 
     auto lines = Lines(font.file);
     ASSERT_EQ(lines.size(), font.widths ? 190u : 95u);
@@ -214,7 +215,7 @@ TEST(FontMetricsTest, CapitalsStandOnTheBaseLine) {
 #else
 
 TEST(FontGlyphsTest, DrawTheSourceBitmaps) {
-    GTEST_SKIP() << "built without tools/fontconv's fontpcf library";
+    FAIL() << "built without tools/fontconv's fontpcf library (tests/CMakeLists.txt links it)";
 }
 
 #endif

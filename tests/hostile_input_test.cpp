@@ -128,7 +128,9 @@ TEST(HostileInput, LinksOutOfTheDriveAreNotFollowed) {
 // Files that are there but cannot be read
 
 TEST(HostileInput, UnreadableFilesAreNeitherReplacedNorTakenForMissing) {
-    if (!CanDropPrivileges()) GTEST_SKIP() << "no setpriv to run as an ordinary user";
+    ASSERT_TRUE(CanDropPrivileges())
+        << "/usr/bin/setpriv (util-linux) is missing: as root the test needs it to run the shell "
+           "as an ordinary user";
     struct Case {
         const char* file;
         const char* heading;  // what the shell says

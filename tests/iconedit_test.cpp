@@ -471,7 +471,7 @@ TEST(IconEditorProgram, AnExportedPictureImportsAsTheIconItWas) {
 }
 
 TEST(IconEditorProgram, TheDosboxRunnerRunsItOnThisComputer) {
-    if (!test::Installed("dosbox")) GTEST_SKIP() << "no dosbox";
+    ASSERT_TRUE(test::Installed("dosbox")) << "dosbox is not installed (scripts/install-deps.sh)";
     test::TempDir dir;
     test::WriteFile(dir / "input.scr",
                     "wait 2\nkey Enter\nwait 1\nkey Enter\n"
@@ -491,9 +491,9 @@ TEST(IconEditorProgram, TheDosboxRunnerRunsItOnThisComputer) {
 }
 
 TEST(IconEditorProgram, AFailedSaveIsToldAndTheIconStaysOpenAndChanged) {
-    if (geteuid() == 0 && !test::Exists("/usr/bin/setpriv")) {
-        GTEST_SKIP() << "no setpriv to run as an ordinary user";
-    }
+    ASSERT_TRUE(geteuid() != 0 || test::Exists("/usr/bin/setpriv"))
+        << "/usr/bin/setpriv (util-linux) is missing: as root the test needs it to run the editor "
+           "as an ordinary user";
     test::Install install;
     install.CopyData();
     const std::string images = install.Dir() + "/DATA/IMAGES";

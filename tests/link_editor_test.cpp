@@ -2,8 +2,8 @@
 // both modes, the keys and buttons that save or cancel, the icon stepping,
 // the path's final backslash, and what a save stores and writes.
 //
-// The machine starts once a process, so every test needs a process of its
-// own, as ctest gives it. With NELVO_TEST_SHOTS set to a folder, the picture
+// The machine starts once a process, so every test runs in a process of its
+// own (main, at the end). With NELVO_TEST_SHOTS set to a folder, the picture
 // of the screenshot test is copied there.
 #include <gtest/gtest.h>
 
@@ -72,7 +72,8 @@ class LinkEditorTest : public testing::Test {
    protected:
     void SetUp() override {
         static bool started = false;
-        if (started) GTEST_SKIP() << "the machine starts once a process; run one test at a time";
+        ASSERT_FALSE(started) << "the machine starts once a process: run the tests through "
+                                 "this program's main, which gives each a process of its own";
         started = true;
         test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
         const fs::path nelvo = fs::path(drive_.path()) / "NELVO" / "DATA";
@@ -542,3 +543,9 @@ TEST_F(LinkEditorTest, Screenshot) {
 }
 
 }  // namespace
+
+// Each test starts the machine, which a process can do once: more than one
+// test selected, each runs in a process of its own.
+int main(int argc, char** argv) {
+    return test::RunEachTestInAProcess(argc, argv);
+}

@@ -3,8 +3,8 @@
 // closes it, and the four actions with their refusals and questions. The
 // screen is compared pixel for pixel with the picture under the menu.
 //
-// The machine starts once a process, so every test needs a process of its
-// own, as ctest gives it. With NELVO_TEST_SHOTS set to a folder, the pictures
+// The machine starts once a process, so every test runs in a process of its
+// own (main, at the end). With NELVO_TEST_SHOTS set to a folder, the pictures
 // the tests take are copied there.
 #include <gtest/gtest.h>
 
@@ -145,7 +145,8 @@ class LinkMenuTest : public testing::Test {
    protected:
     void SetUp() override {
         static bool started = false;
-        if (started) GTEST_SKIP() << "the machine starts once a process; run one test at a time";
+        ASSERT_FALSE(started) << "the machine starts once a process: run the tests through "
+                                 "this program's main, which gives each a process of its own";
         started = true;
         test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
         const fs::path nelvo = fs::path(drive_.path()) / "NELVO" / "DATA";
@@ -707,3 +708,9 @@ TEST_F(LinkMenuTest, CustomizeSavedRepaintsBelowTheMenuBarCancelledRestores) {
 }
 
 }  // namespace
+
+// Each test starts the machine, which a process can do once: more than one
+// test selected, each runs in a process of its own.
+int main(int argc, char** argv) {
+    return test::RunEachTestInAProcess(argc, argv);
+}

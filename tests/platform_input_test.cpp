@@ -212,3 +212,9 @@ TEST(Window, ClosingRunsTheRoutineTheProgramNamed) {
 }
 
 }  // namespace
+
+// Each test starts the machine, which a process can do once: more than one
+// test selected, each runs in a process of its own.
+int main(int argc, char** argv) {
+    return test::RunEachTestInAProcess(argc, argv);
+}

@@ -13,7 +13,8 @@
 namespace {
 
 TEST(SdlWindow, RealKeysAndClicksReachTheProgram) {
-    if (!test::HaveXTools()) GTEST_SKIP() << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    ASSERT_TRUE(test::HaveXTools())
+        << "Xvfb, xdotool, xdpyinfo or xwd missing (scripts/install-deps.sh installs them)";
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;

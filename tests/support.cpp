@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -394,6 +395,112 @@ RunResult Install::Shell(const std::vector<std::string>& args, const std::string
 bool Installed(const char* program) {
     std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+// Runs this test program again with args; its output goes to out when out
+// is given, else where this program's goes. Returns its exit code, 128 + N
+// when killed by signal N, -1 when it could not be started.
+static int RunSelf(const std::vector<std::string>& args, std::string* out) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int pipeFds[2] = {-1, -1};
+    if (out && pipe(pipeFds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (out) {
+            dup2(pipeFds[1], 1);
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    if (out) {
+        close(pipeFds[1]);
+        char buf[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) != 0;) {
+            if (n < 0 && errno != EINTR) break;
+            if (n > 0) out->append(buf, static_cast<size_t>(n));
+        }
+        close(pipeFds[0]);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunEachTestInAProcess(int argc, char** argv) {
+    const std::vector<std::string> args(argv, argv + argc);
+    testing::InitGoogleTest(&argc, argv);
+    const std::string filter = GTEST_FLAG_GET(filter);
+    const int repeat = GTEST_FLAG_GET(repeat);
+    // A filter of one name without wildcards selects one test at most: that
+    // is how ctest runs each test, and it runs here, as any test program's.
+    const bool oneName = filter.find_first_of("*?:-") == std::string::npos;
+    if (GTEST_FLAG_GET(list_tests) || (oneName && repeat == 1)) return RUN_ALL_TESTS();
+
+    // The tests selected, as --gtest_list_tests names them: "Suite." lines,
+    // each followed by its tests indented ("  Name"); a parameter's comment
+    // comes after the name.
+    std::vector<std::string> listArgs = args;
+    listArgs.push_back("--gtest_list_tests");
+    std::string listing;
+    if (RunSelf(listArgs, &listing) != 0) {
+        std::fprintf(stderr, "%s --gtest_list_tests failed:\n%s", args[0].c_str(), listing.c_str());
+        return 1;
+    }
+    std::vector<std::string> selected;
+    std::string suite;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const bool indented = line.rfind("  ", 0) == 0;
+        std::istringstream words(line);
+        std::string name;
+        if (!(words >> name)) continue;
+        if (!indented && name.back() == '.') {
+            suite = name;
+        } else if (indented && !suite.empty()) {
+            const bool disabled =
+                suite.rfind("DISABLED_", 0) == 0 || name.rfind("DISABLED_", 0) == 0;
+            if (!disabled || GTEST_FLAG_GET(also_run_disabled_tests)) {
+                selected.push_back(suite + name);
+            }
+        }
+    }
+    if (selected.size() <= 1 && repeat == 1) return RUN_ALL_TESTS();
+
+    // Later flags win over earlier ones: each run gets the program's flags,
+    // then one test, once.
+    std::vector<std::string> failed;
+    int runs = 0;
+    for (int i = 0; repeat < 0 || i < repeat; ++i) {
+        for (const std::string& name : selected) {
+            std::vector<std::string> runArgs = args;
+            runArgs.push_back("--gtest_repeat=1");
+            runArgs.push_back("--gtest_filter=" + name);
+            const int code = RunSelf(runArgs, nullptr);
+            ++runs;
+            if (code == 0) continue;
+            const std::string how = code > 128 ? "killed by signal " + std::to_string(code - 128)
+                                               : "exit code " + std::to_string(code);
+            failed.push_back(name + " (" + how + ")");
+            if (GTEST_FLAG_GET(fail_fast)) break;
+        }
+        if (!failed.empty() && GTEST_FLAG_GET(fail_fast)) break;
+    }
+    const int passed = runs - static_cast<int>(failed.size());
+    std::printf(
+        "[==========] %d test runs of %s, each in a process of its own: %d passed, %zu failed\n",
+        runs, args[0].c_str(), passed, failed.size());
+    for (const std::string& f : failed) std::printf("[  FAILED  ] %s\n", f.c_str());
+    return failed.empty() ? 0 : 1;
 }
 
 bool HaveXTools() {

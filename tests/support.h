@@ -142,6 +142,15 @@ struct Install {
 // Whether a program is on PATH.
 bool Installed(const char* program);
 
+// Runs the test program's tests, for a program whose tests each need a
+// process of their own (they start the machine in the test's process, which
+// can be done once a process). Its main calls this in place of gtest_main's.
+// One selected test, as ctest runs them, runs in this process. More than one
+// (or --gtest_repeat) and the program runs itself once a test, with the same
+// flags and --gtest_filter naming that test, shows each run's output, and
+// fails when any of them fails.
+int RunEachTestInAProcess(int argc, char** argv);
+
 // A virtual X server for the window tests, on a display of its own, and the
 // tools that drive it.
 class XServer {

@@ -1,6 +1,6 @@
 // The text viewer and its loader. Most tests run the viewer in this process:
-// the platform starts once per test (ctest gives every test a process of its
-// own) on a scratch install, a script types and clicks, and what was drawn is
+// the platform starts once per test (every test runs in a process of its own:
+// main, at the end) on a scratch install, a script types and clicks, and what was drawn is
 // read from the text log and from screenshots, whose rows are compared pixel
 // for pixel with the same text drawn again after the run. Two tests go
 // through whole programs: a desktop stand-in, and the shell itself, which
@@ -146,10 +146,8 @@ class TextViewerTest : public testing::Test {
    protected:
     void SetUp() override {
         static bool started = false;
-        if (started) {
-            GTEST_SKIP() << "the platform starts once a process: run each test in a process "
-                            "of its own, as ctest does";
-        }
+        ASSERT_FALSE(started) << "the machine starts once a process: run the tests through "
+                                 "this program's main, which gives each a process of its own";
         started = true;
         test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
         const fs::path nelvo = fs::path(drive_.path()) / "NELVO" / "DATA";
@@ -900,7 +898,7 @@ void OpenHelpFromTheDesktopLink(const Program& program) {
 }
 
 TEST(TextViewerProgram, StandInDesktopOpensTheGuideAndGetsItsPictureBack) {
-    if (!*kProbe) GTEST_SKIP() << "built without tests/textview_probe";
+    ASSERT_TRUE(*kProbe) << "built without tests/textview_probe (tests/CMakeLists.txt builds it)";
     OpenHelpFromTheDesktopLink({kProbe, false});
 }
 
@@ -909,3 +907,9 @@ TEST(TextViewerProgram, ShellOpensTheGuideFromItsTextViewerLink) {
 }
 
 }  // namespace
+
+// Each test starts the machine, which a process can do once: more than one
+// test selected, each runs in a process of its own.
+int main(int argc, char** argv) {
+    return test::RunEachTestInAProcess(argc, argv);
+}

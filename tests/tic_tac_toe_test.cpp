@@ -310,7 +310,8 @@ TEST_F(Rules, TheRandomMoveReseedsAndDrawsTheColumnBeforeTheRow) {
 #ifdef NELVO_TICTAC_PROBE_EXE
 #define NEED_PROBE()
 #else
-#define NEED_PROBE() GTEST_SKIP() << "built without tests/tictac_probe"
+#define NEED_PROBE() \
+    GTEST_FAIL() << "built without tests/tictac_probe (tests/CMakeLists.txt builds it)"
 #define NELVO_TICTAC_PROBE_EXE ""
 #endif
 
