@@ -37,9 +37,6 @@ Roles CurrentRoles() {
 
 // What a theme file without colour keys gives (the title bar is blue).
 constexpr Roles kDefaults = {3, 0, 7, 7, 15, 0, 0, 1, 15, 7, 8, 1, 15};
-constexpr Roles kDefaultTheme = {3, 0, 7, 7, 15, 0, 0, 0, 15, 7, 8, 1, 15};
-constexpr Roles kOcean = {1, 15, 11, 11, 15, 1, 0, 1, 15, 15, 3, 1, 15};
-constexpr Roles kDesert = {6, 15, 14, 14, 15, 0, 0, 6, 15, 15, 6, 4, 15};
 // Their positions in Roles.
 enum Role {
     kDesktopRole,
@@ -57,9 +54,50 @@ enum Role {
     kSelectTextRole
 };
 
-// The shipped themes in the order the directory search gives them.
-const std::vector<std::string> kShipped = {"CLASSIC", "CONTRAST", "DEFAULT", "DESERT", "FOREST",
-                                           "NIGHT",   "OCEAN",    "ROSE",    "SLATE"};
+// The themes of the tests' install (none of the shipped ones), in the order
+// the directory search gives them. DEFAULT is the one in force without a
+// setting, and no theme's colours are those of a theme file without colour
+// keys. Names and authors differ in length, so that a value left behind in
+// the selector would show.
+struct FixtureTheme {
+    const char* file;  // NAME for DATA\THEMES\NAME.THM
+    const char* name;
+    const char* author;
+    Roles roles;
+};
+const FixtureTheme kThemes[] = {
+    {"AMBER", "Amber", "Ann", {6, 15, 14, 14, 15, 4, 4, 6, 15, 15, 8, 4, 15}},
+    {"CHALK", "Chalk on Slate", "Bea", {8, 15, 0, 0, 8, 15, 15, 7, 0, 7, 8, 15, 0}},
+    {"DEFAULT", "Test Default", "Cy", {2, 15, 7, 7, 15, 1, 0, 5, 14, 15, 8, 5, 14}},
+    {"DUNE", "Dune", "Dee", {12, 0, 14, 6, 15, 0, 0, 4, 15, 15, 6, 4, 15}},
+    {"FERN", "Fern", "Eve", {10, 0, 10, 2, 15, 2, 0, 2, 15, 15, 8, 2, 15}},
+    {"LAGOON", "Lagoon Blue", "Flo", {1, 15, 11, 11, 15, 1, 0, 9, 15, 15, 3, 1, 15}},
+    {"ZINC", "Zinc", "Gus", {9, 7, 7, 8, 15, 8, 8, 8, 15, 15, 0, 8, 15}},
+};
+const std::vector<std::string> kThemeList = {"AMBER", "CHALK",  "DEFAULT", "DUNE",
+                                             "FERN",  "LAGOON", "ZINC"};
+
+const FixtureTheme& Fixture(const std::string& file) {
+    for (const FixtureTheme& t : kThemes) {
+        if (file == t.file) return t;
+    }
+    ADD_FAILURE() << "no fixture theme " << file;
+    return kThemes[0];
+}
+
+// A theme file with every key, in the order of the shipped ones.
+std::string ThemeFileText(const FixtureTheme& t) {
+    const char* keys[] = {"ClrDesktop",      "ClrDesktopText", "ClrWindow",     "ClrButton",
+                          "ClrTextbox",      "ClrTextboxText", "ClrWindowText", "ClrTitlebar",
+                          "ClrTitlebarText", "Clr3DLight",     "Clr3DShadow",   "ClrSelect",
+                          "ClrSelectText"};
+    std::string text =
+        "$ThemeName,\"" + std::string(t.name) + "\"\r\n$ThemeAuthor,\"" + t.author + "\"\r\n";
+    for (size_t i = 0; i < t.roles.size(); ++i) {
+        text += "$" + std::string(keys[i]) + ",\"" + std::to_string(t.roles[i]) + "\"\r\n";
+    }
+    return text;
+}
 
 using LogLine = test::LoggedText;
 
@@ -71,9 +109,10 @@ constexpr const char* kPrevious = "click 192 391";
 constexpr const char* kThemeChoice = "click 152 177";
 constexpr const char* kClose = "click 466 339";
 
-// A fresh install with the shipped fonts, icons and themes. Start() brings
-// the machine up with a script, the theme in force and a desktop picture
-// saved as "DESKTOP", as the desktop leaves it for an accessory.
+// A fresh install with the shipped fonts and icons and the themes of
+// kThemes. Start() brings the machine up with a script, the theme in force
+// and a desktop picture saved as "DESKTOP", as the desktop leaves it for an
+// accessory.
 class Config : public testing::Test {
    protected:
     void SetUp() override {
@@ -81,7 +120,10 @@ class Config : public testing::Test {
         ASSERT_FALSE(started) << "the machine starts once a process: run the tests through "
                                  "this program's main, which gives each a process of its own";
         started = true;
-        test::LayOutData(drive_.path(), {"FONTS", "IMAGES", "THEMES"});
+        test::LayOutData(drive_.path(), {"FONTS", "IMAGES"});
+        for (const FixtureTheme& t : kThemes) {
+            WriteTheme(t.file + std::string(".THM"), ThemeFileText(t));
+        }
     }
     void TearDown() override {
         if (started_) {
@@ -239,14 +281,15 @@ INSTANTIATE_TEST_SUITE_P(Config, LoadThemeFileCase, testing::ValuesIn(kThemeFile
 
 TEST_F(Config, LoadThemeFileTakesTheNameWithOrWithoutExtension) {
     Start("");
-    for (const char* name : {"ocean", "OCEAN", "Ocean.thm", "OCEAN.THM", "ocean.Thm"}) {
+    const FixtureTheme& lagoon = Fixture("LAGOON");
+    for (const char* name : {"lagoon", "LAGOON", "Lagoon.thm", "LAGOON.THM", "lagoon.Thm"}) {
         SCOPED_TRACE(name);
         LoadThemeFile(config_, "Nowhere");
         ASSERT_EQ(CurrentRoles(), kDefaults);
         LoadThemeFile(config_, name);
-        EXPECT_EQ(CurrentRoles(), kOcean);
-        EXPECT_EQ(config_.LoadedThemeName, "Ocean");
-        EXPECT_EQ(config_.LoadedThemeAuthor, "The Nelvo developers");
+        EXPECT_EQ(CurrentRoles(), lagoon.roles);
+        EXPECT_EQ(config_.LoadedThemeName, lagoon.name);
+        EXPECT_EQ(config_.LoadedThemeAuthor, lagoon.author);
     }
     // A missing file gives every default.
     LoadThemeFile(config_, "Nowhere.thm");
@@ -272,33 +315,29 @@ void PrintTo(const SelectCase& c, std::ostream* os) {
 
 const SelectCase kSelectCases[] = {
     {"KeysWrapAtBothEnds",
-     "$ThemeFile,\"classic\"\r\n$Animations,\"1\"\r\n",
+     "$ThemeFile,\"amber\"\r\n$Animations,\"1\"\r\n",
      "key Left\nkey Right\nkey Right\nkey Enter",
-     {"Classic", "Slate", "Classic", "High Contrast"},
-     "$ThemeFile,\"CONTRAST\"\r\n$Animations,\"1\"\r\n"},
+     {"Amber", "Zinc", "Amber", "Chalk on Slate"},
+     "$ThemeFile,\"CHALK\"\r\n$Animations,\"1\"\r\n"},
     {"ButtonsWrapAtBothEnds",
-     "$ThemeFile,\"SLATE\"\r\n",
+     "$ThemeFile,\"ZINC\"\r\n",
      std::string(kNext) + "\n" + kPrevious + "\n" + kPrevious + "\n" + kSelect,
-     {"Slate", "Classic", "Slate", "Rose"},
-     "$ThemeFile,\"ROSE\"\r\n"},
+     {"Zinc", "Amber", "Zinc", "Lagoon Blue"},
+     "$ThemeFile,\"LAGOON\"\r\n"},
     {"NoMatchShowsTheFirst",
      "$ThemeFile,\"Nowhere\"\r\n",
      "key Right\nkey s",
-     {"Classic", "High Contrast"},
-     "$ThemeFile,\"CONTRAST\"\r\n",
+     {"Amber", "Chalk on Slate"},
+     "$ThemeFile,\"CHALK\"\r\n",
      true},
     // Without the setting the theme called DEFAULT opens; choosing the theme
     // in force still writes it, in the case the directory gives.
-    {"NoSettingShowsDefault",
-     nullptr,
-     "key Enter",
-     {"Nelvo Default"},
-     "$ThemeFile,\"DEFAULT\"\r\n"},
+    {"NoSettingShowsDefault", nullptr, "key Enter", {"Test Default"}, "$ThemeFile,\"DEFAULT\"\r\n"},
     {"MatchIgnoresCase",
-     "$ThemeFile,\"oCeAn\"\r\n",
+     "$ThemeFile,\"lAgOoN\"\r\n",
      "key S",
-     {"Ocean"},
-     "$ThemeFile,\"OCEAN\"\r\n"},
+     {"Lagoon Blue"},
+     "$ThemeFile,\"LAGOON\"\r\n"},
 };
 
 class SelectorSelects : public Config, public testing::WithParamInterface<SelectCase> {};
@@ -313,7 +352,7 @@ TEST_P(SelectorSelects, PreviewsStepsAndWritesTheChoice) {
     EXPECT_TRUE(config_.DesktopChanged);
     const std::string written = ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", "");
     EXPECT_EQ(Theme.ActiveTheme, written);
-    EXPECT_EQ(config_.ThemeList, kShipped);
+    EXPECT_EQ(config_.ThemeList, kThemeList);
     EXPECT_EQ(config_.ThemeList[static_cast<size_t>(config_.ThemeIndex)], written);
     // The colours in force stay those of the old theme until the
     // configuration window closes. A theme in force without a file comes
@@ -335,10 +374,10 @@ void PrintTo(const CancelCase& c, std::ostream* os) {
 }
 
 const CancelCase kCancelCases[] = {
-    {"Escape", "$ThemeFile,\"Ocean\"\r\n$ConfirmExit,\"0\"\r\n", "key Right\nkey Esc"},
-    {"LetterC", "$ThemeFile,\"Ocean\"\r\n", "key Left\nkey c"},
+    {"Escape", "$ThemeFile,\"Lagoon\"\r\n$ConfirmExit,\"0\"\r\n", "key Right\nkey Esc"},
+    {"LetterC", "$ThemeFile,\"Lagoon\"\r\n", "key Left\nkey c"},
     {"CapitalC", nullptr, "key Right\nkey C"},
-    {"CancelButton", "$ThemeFile,\"Ocean\"\r\n", std::string("key Right\n") + kCancel},
+    {"CancelButton", "$ThemeFile,\"Lagoon\"\r\n", std::string("key Right\n") + kCancel},
 };
 
 class SelectorCancels : public Config, public testing::WithParamInterface<CancelCase> {};
@@ -441,10 +480,9 @@ INSTANTIATE_TEST_SUITE_P(Config, SelectorPreviews, testing::ValuesIn(kThemeFiles
 
 struct StripCase {
     const char* name;
-    const char* active;
+    const char* active;  // the theme in force, whose colours the selector has
     const char* step;
-    const char* shown;  // the second theme's name
-    int window, text;   // the selector's own colours
+    const char* shown;  // the second theme
 };
 void PrintTo(const StripCase& c, std::ostream* os) {
     *os << c.name;
@@ -453,30 +491,36 @@ void PrintTo(const StripCase& c, std::ostream* os) {
 // The strip goes from a longer name to a shorter one, so that what the
 // first left behind would show.
 const StripCase kStripCases[] = {
-    {"DefaultShowingDesert", "Default", "key Right", "Desert", 7, 0},
-    {"ContrastShowingClassic", "Contrast", "key Left", "Classic", 0, 15},
-    {"OceanShowingNight", "Ocean", "key Left", "Night", 11, 0},
+    {"DefaultShowingDune", "DEFAULT", "key Right", "DUNE"},
+    {"ChalkShowingAmber", "CHALK", "key Left", "AMBER"},
+    {"LagoonShowingFern", "LAGOON", "key Left", "FERN"},
 };
 
 class SelectorValueStrip : public Config, public testing::WithParamInterface<StripCase> {};
 
 TEST_P(SelectorValueStrip, IsClearedInTheSelectorsOwnColours) {
     const StripCase& c = GetParam();
+    const FixtureTheme& active = Fixture(c.active);
+    const FixtureTheme& shown = Fixture(c.shown);
+    const int window = active.roles[kWindowRole], text = active.roles[kWindowTextRole];
     WriteSettings(std::string("$ThemeFile,\"") + c.active + "\"\r\n");
     Start(std::string(c.step) + "\nmove 630 470\nshot strip.png\nkey Esc");
     ThemeSelector(config_);
     ASSERT_EQ(NamesShown().size(), 2u);
-    EXPECT_EQ(NamesShown()[1], c.shown);
+    EXPECT_EQ(NamesShown()[0], active.name);
+    EXPECT_EQ(NamesShown()[1], shown.name);
     for (const LogLine& l : Log()) {
         if (l.x == 273) {
-            EXPECT_EQ(l.colour, c.text) << l.text;
+            EXPECT_EQ(l.colour, text) << l.text;
         }
     }
-    EXPECT_TRUE(AreaHolds(268, 95, 470, 125, {c.window, c.text}));
-    // Right of the two values nothing but the background.
-    const int right = 273 + std::max(TextWidth(c.shown, 2), TextWidth("The Nelvo developers", 2));
-    EXPECT_TRUE(AreaHolds(right + 2, 95, 470, 125, {c.window}));
-    EXPECT_TRUE(AreaHolds(268, 95, 272, 125, {c.window}));
+    EXPECT_TRUE(AreaHolds(268, 95, 470, 125, {window, text}));
+    // Right of the two values nothing but the background, where the first
+    // theme's longer name was.
+    const int right = 273 + std::max(TextWidth(shown.name, 2), TextWidth(shown.author, 2));
+    ASSERT_GT(273 + TextWidth(active.name, 2), right + 2) << "the first name is the longer";
+    EXPECT_TRUE(AreaHolds(right + 2, 95, 470, 125, {window}));
+    EXPECT_TRUE(AreaHolds(268, 95, 272, 125, {window}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Config, SelectorValueStrip, testing::ValuesIn(kStripCases),
@@ -491,11 +535,11 @@ TEST_F(Config, SelectorKeepsEverythingWhenTheSettingCannotBeWritten) {
     EXPECT_TRUE(Drawn("Could not save the theme"));
     EXPECT_TRUE(Drawn("Error"));
     // Still open after the message: the next theme was shown.
-    EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Nelvo Default", "Desert", "Forest"}));
+    EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Test Default", "Dune", "Fern"}));
     EXPECT_EQ(test::ReadFile(SettingsFile()), settings);
     EXPECT_FALSE(config_.DesktopChanged);
     EXPECT_EQ(Theme.ActiveTheme, "Default");
-    EXPECT_EQ(CurrentRoles(), kDefaultTheme);
+    EXPECT_EQ(CurrentRoles(), Fixture("DEFAULT").roles);
 }
 
 // ---------------------------------------------------------------------------
@@ -611,14 +655,16 @@ TEST_F(Config, WindowAfterASelectionClearsTheScreenInTheNewTheme) {
     Start(
         "move 630 470\nshot before.png\nkey t\nwait 1\nkey Right\nkey s\n"
         "wait 1\nshot after.png\nkey c");
+    const FixtureTheme& dune = Fixture("DUNE");
+    ASSERT_NE(startRoles_[kDesktopRole], dune.roles[kDesktopRole]);
     EXPECT_EQ(ConfigProgram(config_), kTrue);
     EXPECT_TRUE(config_.DesktopChanged);
-    EXPECT_EQ(Theme.ActiveTheme, "DESERT");
-    EXPECT_EQ(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", ""), "DESERT");
-    EXPECT_EQ(CurrentRoles(), kDesert);
-    EXPECT_EQ(config_.LoadedThemeName, "Desert");
+    EXPECT_EQ(Theme.ActiveTheme, "DUNE");
+    EXPECT_EQ(ReadSetting("DATA\\CONFIG\\NELVO.CFG", "ThemeFile", ""), "DUNE");
+    EXPECT_EQ(CurrentRoles(), dune.roles);
+    EXPECT_EQ(config_.LoadedThemeName, dune.name);
     EXPECT_EQ(config_.ThemeList, std::vector<std::string>{""});
-    EXPECT_TRUE(AreaHolds(0, 0, 639, 479, {kDesert[kDesktopRole]}));
+    EXPECT_TRUE(AreaHolds(0, 0, 639, 479, {dune.roles[kDesktopRole]}));
 
     test::Image before, after;
     ASSERT_TRUE(test::ReadPng(drive_ / "before.png", before));
