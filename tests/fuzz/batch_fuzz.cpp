@@ -137,7 +137,7 @@ Outcome PlanFile(const std::string& text) {
             case BatchStep::Kind::Skip:
                 continue;
             case BatchStep::Kind::Document:
-                Check(step.line.compare(0, 14, startup::kDocumentRemark) == 0);
+                Check(step.line.compare(0, 14, ::kDocumentRemark) == 0);
                 document = step.argument;
                 continue;
             case BatchStep::Kind::Drive:
