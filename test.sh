@@ -8,6 +8,7 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNELVO_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
+scripts/lint.sh
 (cd build && ctest --output-on-failure -j "$jobs")
 
 # The Debian package of that build: what it depends on, and that it holds

@@ -5,7 +5,7 @@
 # test.sh do.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang pkg-config
+  cmake ninja-build g++ clang clang-format clang-tidy pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps dosbox nasm xfonts-base xterm vttest
