@@ -109,7 +109,7 @@ void WriteFrame(uint8_t* screen) {
     Put32(screen, kFlagsAt, (p.visible ? kPointerShown : 0) | (t.cursorShown ? kCursorShown : 0));
     Put32(screen, kCursorRowAt, static_cast<uint32_t>(t.cursorRow));
     Put32(screen, kCursorColAt, static_cast<uint32_t>(t.cursorCol));
-    std::memcpy(screen + kPlanesAt, v.planes.data(), PlaneMemory::kBytes);
+    std::memcpy(screen + kPlanesAt, v.planes.Bytes(), PlaneMemory::kBytes);
     uint8_t* cell = screen + kTextAt;
     for (int row = 0; row < 25; ++row) {
         for (int col = 0; col < 80; ++col) {
@@ -123,7 +123,7 @@ void ReadFrame(const uint8_t* screen) {
     VgaState& v = Vga();
     TextState& t = Text();
     v.graphics = Get32(screen, kModeAt) == 1;
-    std::memcpy(v.planes.data(), screen + kPlanesAt, PlaneMemory::kBytes);
+    std::memcpy(v.planes.Bytes(), screen + kPlanesAt, PlaneMemory::kBytes);
     ++v.changes;
     const uint8_t* cell = screen + kTextAt;
     for (int row = 0; row < 25; ++row) {

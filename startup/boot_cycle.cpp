@@ -1,5 +1,3 @@
-#include "startup.h"
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,10 +18,9 @@
 #include "session_trace.h"
 #include "setup.h"
 #include "shell_environment.h"
+#include "startup.h"
 
 namespace startup {
-
-namespace fs = std::filesystem;
 
 constexpr int kRunBatch = 2;  // the shell's exit code for "run RUN.BAT, then me"
 

@@ -281,7 +281,8 @@ void RunBatchInDosbox(const std::string& hostFile, Console& console) {
         if (survey.pause || survey.unseen) {
             console.Write("Nobody can answer the PAUSE in RUN.BAT there.\n");
         }
-    } else if ((pc::Environ("SDL_VIDEODRIVER").empty() || pc::Environ("SDL_VIDEODRIVER") == "x11") &&
+    } else if ((pc::Environ("SDL_VIDEODRIVER").empty() ||
+                pc::Environ("SDL_VIDEODRIVER") == "x11") &&
                pc::CanTakeWindows(why)) {
         // DOSBox's window goes inside ours: the user sees the program and
         // nothing else. It is an SDL 1.2 program, on X11 as ours is.

@@ -1,8 +1,7 @@
-#include "startup.h"
-
 #include <cstdio>
 
 #include "display_guest.h"
+#include "startup.h"
 
 namespace startup {
 

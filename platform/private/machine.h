@@ -37,8 +37,8 @@ class PlaneMemory {
     static PlaneMemory& Get();
     uint8_t* operator[](int plane) { return bytes_ + plane * kPlaneBytes; }
     const uint8_t* operator[](int plane) const { return bytes_ + plane * kPlaneBytes; }
-    uint8_t* data() { return bytes_; }
-    const uint8_t* data() const { return bytes_; }
+    uint8_t* Bytes() { return bytes_; }
+    const uint8_t* Bytes() const { return bytes_; }
     // All four planes to 0.
     void Clear();
     // The pages taken from the system now, zeroed, before anything is
@@ -121,7 +121,7 @@ struct PacingState {
     std::unique_ptr<Backend> backend;
     bool windowAllowed = false;
     const WindowSource* windowSource = nullptr;  // where the program's window comes from
-    std::vector<int> watched;  // descriptors that end an idle wait
+    std::vector<int> watched;                    // descriptors that end an idle wait
     uint64_t polls = 0;
     bool hostInput = false;  // something came from the host since the last input poll
     double lastPump = -1;

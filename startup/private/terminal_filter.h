@@ -37,6 +37,7 @@
 // whole.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,8 @@ class TerminalFilter {
     };
     // What DECSC saves beside what the library saves itself.
     struct Charsets {
-        std::string designations[4] = {"B", "B", "B", "B"};  // G0 to G3
-        int shift = 0;                                       // which of them GL is
+        std::array<std::string, 4> designations{"B", "B", "B", "B"};  // G0 to G3
+        int shift = 0;                                                // which of them GL is
     };
     struct Saved {
         Charsets charsets;
