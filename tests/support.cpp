@@ -126,8 +126,10 @@ RunResult Run(const std::vector<std::string>& argv, const std::map<std::string, 
     std::vector<std::string> envStrings;
     for (const auto& [k, v] : vars) envStrings.push_back(k + "=" + v);
 
+    // Close-on-exec: a program another thread starts meanwhile must not keep
+    // these open, or reading them would wait for that program's end too.
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return {};
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDONLY);
@@ -404,7 +406,7 @@ static int RunSelf(const std::vector<std::string>& args, std::string* out) {
     std::fflush(stdout);
     std::fflush(stderr);
     int pipeFds[2] = {-1, -1};
-    if (out && pipe(pipeFds) != 0) return -1;
+    if (out && pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
