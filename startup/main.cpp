@@ -83,7 +83,7 @@ static int Main(const std::vector<std::string>& args) {
             std::printf("nelvo (The Nelvo Graphical Shell) %s\n", NELVO_VERSION);
             return 0;
         } else if (OptionValue(args, i, "--root", value, missing)) {
-            if (missing) return UsageError("--root needs a directory");
+            if (missing || value.empty()) return UsageError("--root needs a directory");
             root = value;
         } else if (!setup && OptionValue(args, i, "--runner", value, missing)) {
             if (missing || (value != "host" && value != "dosbox")) {

@@ -352,6 +352,68 @@ TEST_F(StartupTest, ASecondSessionOnTheSameInstallIsRefused) {
     EXPECT_EQ(Log().size(), 2u) << "only the first session's two starts";
 }
 
+// Another user who can read the install holds what they can of it: a lock
+// on its folder, and the lock file if they could open it. The owner's run
+// goes on; the lock is a file only the owner can open.
+// An empty folder on the command line is no folder: refused, not taken as
+// the default install or home.
+TEST_F(StartupTest, AnEmptyRootOrHomeIsRefused) {
+    for (const char* option : {"--root", "--home"}) {
+        std::map<std::string, std::string> env = Env();
+        env["NELVO_VIDEO"] = "headless";
+        Outcome o = RunProgram({NELVO_STARTUP_EXE, "run", option, ""}, env);
+        EXPECT_EQ(o.code, 64) << option;
+        EXPECT_NE(o.err.find(std::string(option) + " needs a directory"), std::string::npos)
+            << o.err;
+        EXPECT_TRUE(Log().empty()) << option << ": nothing ran";
+    }
+}
+
+TEST_F(StartupTest, AnotherUserCannotHoldTheInstallsLock) {
+    ASSERT_EQ(geteuid(), 0u) << "the test plays another user with setpriv, as root";
+    ASSERT_TRUE(OnPath("setpriv") && OnPath("flock"));
+    fs::create_directories(root_);
+    for (const fs::path& p : {base_, root_}) {
+        fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    }
+    const fs::path runtime = base_ / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtime.string()}};
+
+    // The other user locks the folder, as the lock once was, for longer
+    // than the run takes.
+    std::atomic<pid_t> holder{0};
+    std::thread other([&] {
+        RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                    "/usr/bin/flock", "-n", root_.string(), "/bin/sleep", "2"},
+                   {}, Input::Null, &holder);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Outcome o = Cycle({"@ECHO OFF"}, env);
+    if (holder > 0) kill(holder, SIGTERM);
+    other.join();
+    EXPECT_EQ(o.code, 1) << o.err;
+    EXPECT_EQ(Log().size(), 2u) << "the owner's cycle ran";
+
+    // The lock file: the owner's alone, in a folder of the owner's alone.
+    std::vector<fs::path> locks;
+    for (const auto& e : fs::directory_iterator(runtime / "nelvo")) locks.push_back(e.path());
+    ASSERT_EQ(locks.size(), 1u);
+    struct stat folder {
+    }, file{};
+    ASSERT_EQ(stat((runtime / "nelvo").c_str(), &folder), 0);
+    ASSERT_EQ(stat(locks[0].c_str(), &file), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    Outcome open =
+        RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                    "/usr/bin/flock", "-n", locks[0].string(), "/bin/true"},
+                   {});
+    EXPECT_NE(open.code, 0) << "another user cannot open the lock file";
+}
+
 TEST_F(StartupTest, ASignalEndsTheCycleWhateverTheConsoleWaitsFor) {
     // At a PAUSE, and with a program that ignores SIGTERM, as an
     // interactive shell does.
