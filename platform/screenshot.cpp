@@ -45,14 +45,14 @@ bool WriteScreenPng(const std::string& hostFile, bool withPointer) {
     RenderRgb(pixels.data(), width, height, withPointer);
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
 
-    std::FILE* out = std::fopen(hostFile.c_str(), "wb");
+    std::FILE* out = std::fopen(hostFile.c_str(), "wbe");
     if (!out) return false;
     bool encoded = EncodePng(out, pixels.data(), width, height, row.data());
     return std::fclose(out) == 0 && encoded;
 }
 
 bool WriteTextScreen(const std::string& hostFile) {
-    std::FILE* out = std::fopen(hostFile.c_str(), "wb");
+    std::FILE* out = std::fopen(hostFile.c_str(), "wbe");
     if (!out) return false;
     for (int row = 0; row < 25; ++row)
         std::fprintf(out, "%s\n", Utf8FromCp437(TextRow(row)).c_str());

@@ -11,7 +11,7 @@ void TextLog(int x, int y, int colour, int font, const std::string& text) {
     if (!process.textLogOpened) {
         process.textLogOpened = true;
         std::string name = Environ("NELVO_TEXTLOG");
-        if (!name.empty()) process.textLog = std::fopen(name.c_str(), "a");
+        if (!name.empty()) process.textLog = std::fopen(name.c_str(), "ae");
     }
     std::FILE* log = process.textLog;
     if (!log) return;

@@ -140,9 +140,9 @@ static bool DosboxFinds(const std::string& line) {
 // Goes through the batch file as DOSBox will, changing drives and
 // directories in the DOS namespace and back.
 static BatchSurvey SurveyBatch(const std::string& hostFile) {
-    std::ifstream in(hostFile, std::ios::binary);
-    std::vector<std::string> lines = BatchLines(
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    std::string text;
+    ReadSmallFile(hostFile, kBatchLimit, text);
+    std::vector<std::string> lines = BatchLines(text);
     EnterInstallDir();
     BatchSurvey survey;
     for (const std::string& raw : lines) {

@@ -9,6 +9,7 @@
 #include "console.h"
 #include "display_guest.h"
 #include "host_command.h"
+#include "locations.h"
 #include "nelvolib.h"
 #include "platform.h"
 #include "text.h"
@@ -144,13 +145,12 @@ static bool RunOnDisplay(const CommandPlan& plan, const std::string& hostDir, Co
 }
 
 void RunBatchOnHost(const std::string& hostFile, Console& console) {
-    std::ifstream in(hostFile, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadSmallFile(hostFile, kBatchLimit, text)) {
         console.Write("nelvo: cannot read " + hostFile + "\n");
         return;
     }
-    std::vector<std::string> lines = BatchLines(
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    std::vector<std::string> lines = BatchLines(text);
     bool echo = true;
     bool unseenFailure = false;  // a program did not start, and no PAUSE came since
     std::string document;        // named by the remark before the line that opens it

@@ -13,7 +13,7 @@ void Trace(const char* event, const std::string& detail) {
     if (!session.traceOpened) {
         session.traceOpened = true;
         const char* name = std::getenv("NELVO_TRACE");
-        session.trace = name && *name ? std::fopen(name, "a") : nullptr;
+        session.trace = name && *name ? std::fopen(name, "ae") : nullptr;
     }
     std::FILE* file = session.trace;
     if (!file) return;

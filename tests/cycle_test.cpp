@@ -63,6 +63,29 @@ TEST(Cycle, RunsACommandAndComesBackToTheSameDesktop) {
     EXPECT_EQ(test::ProgramsRunningFrom(dir.path()), 0) << "no run of the shell outlives the cycle";
 }
 
+// A program started from RUN.BAT has the console's terminal and nothing
+// else of nelvo's: not RUN.BAT, not the display, not the lock; nor has what
+// it leaves running.
+TEST(Cycle, AProgramStartedFromTheBatchHasOnlyItsTerminal) {
+    test::TempDir dir;
+    test::RunResult r =
+        Cycle(dir, "wait 2\nkey Enter\nwait 1\n" + Execute("exec ls -l /proc/self/fd > fds.txt") +
+                       "wait 2\nkey e\nwait 1\nkey y\n");
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    std::vector<std::string> open;
+    for (const std::string& line : test::Lines(test::ReadFile(dir / "c/NELVO/fds.txt"))) {
+        const size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        const size_t number = line.rfind(' ', arrow - 1);
+        if (line.find(" -> /proc/") != std::string::npos) continue;  // ls's own listing
+        open.push_back(line.substr(number + 1, arrow - number - 1) + " " + line.substr(arrow + 4));
+    }
+    ASSERT_EQ(open.size(), 3u) << test::ReadFile(dir / "c/NELVO/fds.txt");
+    EXPECT_EQ(open[0].substr(0, 11), "0 /dev/pts/") << open[0];
+    EXPECT_EQ(open[1], "1 " + (dir / "c/NELVO/fds.txt"));
+    EXPECT_EQ(open[2].substr(0, 11), "2 /dev/pts/") << open[2];
+}
+
 // The next run of the shell is under way before a program ends, but it
 // reads nothing until its turn: what the program changed is what it finds.
 // Here the run-state file is gone, so it refuses to start (exit code 0).

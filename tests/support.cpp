@@ -139,6 +139,9 @@ RunResult Run(const std::vector<std::string>& argv, const std::map<std::string, 
         close(outPipe[0]);
         close(errPipe[0]);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        // The program starts with its three standard descriptors only, as
+        // from a clean login, whatever the test's own runner left open.
+        close_range(3, ~0U, 0);
         std::vector<char*> args, envp;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

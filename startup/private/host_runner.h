@@ -1,12 +1,17 @@
 // Running a DOS batch file on the host, line by line, as COMMAND.COM would.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace startup {
 
 class Console;
+
+// The most of a batch file that is read: what the shell writes is a few
+// lines.
+inline constexpr size_t kBatchLimit = 1 << 20;
 
 // The lines of a batch file's text: CR LF, a lone LF or a lone CR ends a
 // line, and Ctrl+Z ends the file, as COMMAND.COM reads it.
