@@ -97,11 +97,26 @@ static void SayNotRun(Console& console, const std::string& name, const std::stri
     console.Write(name + ": " + why + "\n");
 }
 
+bool EndedWell(Console& console, const std::string& name, const ChildResult& result) {
+    if (result.signal == 0 && result.exitCode == 0) return true;
+    if (StopRequest()) return false;  // the session ends: nothing to tell
+    if (result.signal != 0) {
+        console.Write(name + " ended with signal " + std::to_string(result.signal) + " (" +
+                      SignalName(result.signal) + ")\n");
+    } else {
+        console.Write(name + " ended with exit code " + std::to_string(result.exitCode) + "\n");
+    }
+    return false;
+}
+
+// False when the program did not run, or ended badly (which it then says).
+// The user's own interactive shell ends as the user says, and nothing is
+// told of it.
 static bool Run(const std::vector<std::string>& argv, const std::string& shownName,
-                const std::string& hostDir, Console& console, bool announce = true) {
+                const std::string& hostDir, Console& console, bool interactive = false) {
     ConsoleOptions options;
     options.directory = hostDir;
-    if (announce) {
+    if (!interactive) {
         options.announce = "Running " + shownName + "; Nelvo comes back when it ends.\n";
     }
     const ChildResult r = console.Run(argv, options);
@@ -109,10 +124,12 @@ static bool Run(const std::vector<std::string>& argv, const std::string& shownNa
         SayNotRun(console, shownName, r.error);
         return false;
     }
-    return true;
+    return interactive || EndedWell(console, shownName, r);
 }
 
-static bool RunShellLine(const std::string& line, const std::string& hostDir, Console& console) {
+// The shell says itself what it could not find or run (codes 127 and 126).
+static bool RunShellLine(const std::string& line, const std::string& shownName,
+                         const std::string& hostDir, Console& console) {
     ConsoleOptions options;
     options.directory = hostDir;
     const ChildResult r = console.Run({"/bin/sh", "-c", line}, options);
@@ -120,14 +137,17 @@ static bool RunShellLine(const std::string& line, const std::string& hostDir, Co
         SayNotRun(console, "/bin/sh", r.error);
         return false;
     }
-    return r.signal == 0 && r.exitCode != kShellNotFound && r.exitCode != kShellNotRun;
+    if (r.signal == 0 && (r.exitCode == kShellNotFound || r.exitCode == kShellNotRun)) {
+        return false;
+    }
+    return EndedWell(console, shownName, r);
 }
 
 static bool RunInteractiveShell(const std::string& hostDir, Console& console) {
     const char* shell = std::getenv("SHELL");
     std::string program = shell && *shell ? shell : "/bin/sh";
     console.Write("Type exit to return to Nelvo.\n");
-    return Run({program}, program, hostDir, console, false);
+    return Run({program}, program, hostDir, console, true);
 }
 
 CommandPlan PlanHostCommand(const std::string& line, const std::string& hostDir) {
@@ -224,7 +244,7 @@ bool RunPlan(const CommandPlan& plan, const std::string& hostDir, Console& conso
         case CommandPlan::Kind::Program:
             return Run(plan.argv, plan.shown, hostDir, console);
         case CommandPlan::Kind::ShellLine:
-            return RunShellLine(plan.text, hostDir, console);
+            return RunShellLine(plan.text, plan.shown, hostDir, console);
         case CommandPlan::Kind::NotFound:
             SayNotRun(console, plan.shown, "not found");
             return false;

@@ -140,8 +140,9 @@ static bool RunOnDisplay(const CommandPlan& plan, const std::string& hostDir, Co
     ChildResult result;
     if (guest.Serve(result, error) != GuestOutcome::Ended && !StopRequest()) {
         console.Write(plan.shown + ": its display connection broke\n");
+        return false;
     }
-    return true;
+    return EndedWell(console, plan.shown, result);
 }
 
 void RunBatchOnHost(const std::string& hostFile, Console& console) {

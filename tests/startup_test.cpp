@@ -522,6 +522,50 @@ TEST_F(StartupTest, HostRunnerNamesWhatCannotRunAndWaitsForAKey) {
     EXPECT_EQ(Log().size(), 2u) << "the shell came back after the key";
 }
 
+// A program that fails says how it ended and the console waits for a key,
+// its output still on it; one that ends well says nothing more. A PAUSE of
+// the batch's own is the only wait.
+TEST_F(StartupTest, HostRunnerTellsHowAFailedProgramEndedAndWaits) {
+    WriteFile(root_ / "NELVO" / "fails.sh", "#!/bin/sh\necho a line\necho an error >&2\nexit 3\n",
+              true);
+    WriteFile(root_ / "NELVO" / "crashes.sh", "#!/bin/sh\nkill -SEGV $$\n", true);
+    struct Case {
+        std::vector<std::string> batch;
+        std::vector<std::string> screen;  // its first lines at the wait; none: no wait
+    };
+    const Case cases[] = {
+        {{"@ECHO OFF", "fails.sh", "touch LATER.TXT"},
+         {"a line", "an error", "fails.sh ended with exit code 3",
+          "Press any key to return to Nelvo . . .", ""}},
+        {{"@ECHO OFF", "crashes.sh", "touch LATER.TXT"},
+         {"crashes.sh ended with signal 11 (SIGSEGV)", "Press any key to return to Nelvo . . .",
+          ""}},
+        {{"@ECHO OFF", "echo ok; exit 4", "touch LATER.TXT"},
+         {"ok", "echo ended with exit code 4", "Press any key to return to Nelvo . . ."}},
+        {{"@ECHO OFF", "fails.sh", "PAUSE", "touch LATER.TXT"},
+         {"a line", "an error", "fails.sh ended with exit code 3",
+          "Press any key to continue . . .", ""}},
+        {{"@ECHO OFF", "echo fine", "touch LATER.TXT"}, {}},  // no wait at all
+    };
+    for (const Case& c : cases) {
+        fs::remove(log_);
+        fs::remove(root_ / "NELVO" / "LATER.TXT");
+        fs::remove(base_ / "shown.txt");
+        Outcome o = Cycle(c.batch, {}, {}, Input::Null, "wait 0.5\ntext shown.txt\nkey Enter\n");
+        EXPECT_EQ(o.code, 1) << o.err;
+        EXPECT_TRUE(fs::exists(root_ / "NELVO" / "LATER.TXT")) << c.batch[1];
+        if (c.screen.empty()) {
+            EXPECT_FALSE(fs::exists(base_ / "shown.txt")) << c.batch[1] << ": no wait";
+        } else {
+            std::vector<std::string> screen = Lines(ReadFile(base_ / "shown.txt"));
+            ASSERT_EQ(screen.size(), 25u) << c.batch[1];
+            screen.resize(c.screen.size());
+            EXPECT_EQ(screen, c.screen) << c.batch[1];
+        }
+        EXPECT_EQ(Log().size(), 2u) << c.batch[1] << ": the shell came back after the key";
+    }
+}
+
 TEST_F(StartupTest, HostRunnerSaysWhatRunsWhenItSaysNothing) {
     // A program with a window of its own writes nothing on the console.
     Outcome o = Cycle({"@ECHO OFF", "sleep 1.5", "PAUSE"}, {}, {}, Input::Null,

@@ -8,6 +8,7 @@
 namespace startup {
 
 class Console;
+struct ChildResult;
 
 struct CommandPlan {
     enum class Kind {
@@ -45,9 +46,15 @@ CommandPlan PlanBatchCommand(const std::string& line, const std::string& documen
                              const std::string& hostDir);
 
 // Runs a plan on the console. A program that cannot be started is named in
-// the console with the reason. Returns false then (also when /bin/sh could
-// not find or run the program); what a program returns is not kept, as in
-// DOS.
+// the console with the reason, and one that ends with an exit code other
+// than 0 or by a signal says so there ("NAME ended with exit code 3").
+// Returns false in all those cases (also when /bin/sh could not find or run
+// the program), so that the user gets to read it. The user's interactive
+// shell ends as the user says: nothing is told of it.
 bool RunPlan(const CommandPlan& plan, const std::string& hostDir, Console& console);
+
+// True when result is a clean end (exit code 0); otherwise the console
+// tells how name ended, unless the session is stopping.
+bool EndedWell(Console& console, const std::string& name, const ChildResult& result);
 
 }  // namespace startup
