@@ -43,8 +43,10 @@ std::string CommandLine();
 // An environment variable; empty when unset.
 std::string Environ(const std::string& name);
 
-// What closing the window does: the routine runs at the program's next poll
-// and must end the process. Without one, closing ends it with exit code 1.
+// What closing the window does: the routine runs at the program's next poll.
+// It ends the process, or returns to let the program go on (it will ask the
+// user first, say); a second close while it runs ends the process at once.
+// Without a routine, closing ends the process with exit code 1.
 void OnWindowClose(void (*routine)());
 
 // ---------------------------------------------------------------------------

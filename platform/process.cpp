@@ -97,12 +97,11 @@ void EndIfSignalled() {
 }
 
 void CloseRequest() {
-    if (Process().closeRoutine) {
-        void (*routine)() = Process().closeRoutine;
-        Process().closeRoutine = nullptr;  // a second close while it runs ends at once
-        routine();
-    }
-    End(1);
+    void (*routine)() = Process().closeRoutine;
+    if (!routine) End(1);
+    Process().closeRoutine = nullptr;  // a second close while it runs ends at once
+    routine();
+    Process().closeRoutine = routine;  // it let the program go on
 }
 
 }  // namespace detail

@@ -28,6 +28,8 @@ struct RunningChildRecord {
     volatile sig_atomic_t session = 0;
     volatile sig_atomic_t stopSignal = 0;
     Child* child = nullptr;
+    bool askFirst = false;    // a close of the window asks before it ends the child
+    bool closeAsked = false;  // and it has
 };
 static RunningChildRecord g_running;
 
@@ -61,12 +63,32 @@ static void NoLongerRuns(const Child& child) {
     if (g_running.child != &child) return;
     g_running.pid = 0;
     g_running.child = nullptr;
+    g_running.askFirst = false;
+    g_running.closeAsked = false;
 }
 
 void HangUpRunningChild() {
     if (!g_running.child) return;
     ChildResult ignored;
     StopChild(*g_running.child, SIGHUP, 2.0, ignored);
+}
+
+void CloseOfWindow() {
+    if (g_running.child && g_running.askFirst && !g_running.closeAsked) {
+        g_running.closeAsked = true;
+        return;
+    }
+    HangUpRunningChild();
+    pc::End(1);
+}
+
+void AskBeforeClose(bool ask) {
+    g_running.askFirst = ask;
+    g_running.closeAsked = false;
+}
+
+bool CloseAsked() {
+    return g_running.closeAsked;
 }
 
 static std::string EnvName(const std::string& entry) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "platform.h"
 
@@ -131,6 +132,12 @@ ChildResult Console::Run(const std::vector<std::string>& argv, const ConsoleOpti
         return result;
     }
     RunsNow(child_);
+    // What runs on the terminal may hold the user's work: a close of the
+    // window asks first.
+    const bool asks = !options.capture && !options.takeWindow;
+    AskBeforeClose(asks);
+    const std::string name = std::filesystem::path(argv[0]).filename().string();
+    bool asked = false;
 
     if (std::string why; options.takeWindow && !pc::TakeWindowOf(child_.pid, why)) {
         std::fprintf(stderr, "nelvo: %s's window stays its own: %s\n", argv[0].c_str(),
@@ -149,6 +156,7 @@ ChildResult Console::Run(const std::vector<std::string>& argv, const ConsoleOpti
                 SignalChild(child_, SIGTERM);
             }
             if (!options.capture) screen_.Key(key);
+            if (asked) AskBeforeClose(true);  // a key goes on with the program
         }
         if (!options.capture) PollMouse();
         SendReplies();
@@ -166,7 +174,14 @@ ChildResult Console::Run(const std::vector<std::string>& argv, const ConsoleOpti
             Appear();
         }
         if (Now() - started >= kAppearAfter) Appear();
-        Draw();
+        bool drawn = Draw();
+        if (asks && CloseAsked() != asked) {
+            asked = !asked;
+            Appear();
+            CopyCells();
+            drawn = true;
+        }
+        if (asked && drawn) ShowCloseQuestion(name);
         if (ChildEnded(child_, result)) break;
         if (StopRequest()) {
             // The cycle ends: the program gets what a terminal's hang-up
@@ -232,8 +247,10 @@ void Console::SendReplies() {
     }
 }
 
-void Console::Draw() {
-    if (visible_ && screen_.TakeChanged(Now())) CopyCells();
+bool Console::Draw() {
+    if (!visible_ || !screen_.TakeChanged(Now())) return false;
+    CopyCells();
+    return true;
 }
 
 // The mouse, for a program that asked for it: the pointer is shown on the
@@ -254,6 +271,16 @@ void Console::PollMouse() {
     pc::MouseEvent e;
     while (pc::ReadMouseEvent(e)) {
         screen_.Mouse(e.y / 16, e.x / 8, e.buttons, e.wheel, e.shiftFlags);
+    }
+}
+
+// Over the bottom row, in reverse, until a key or the program's end.
+void Console::ShowCloseQuestion(const std::string& name) {
+    std::string question =
+        " " + name + " is still running: close the window again to end it, or press a key. ";
+    question.resize(kConsoleCols, ' ');
+    for (int col = 0; col < kConsoleCols; ++col) {
+        pc::SetTextCell(kConsoleRows - 1, col, static_cast<unsigned char>(question[col]), 0x70, 0);
     }
 }
 

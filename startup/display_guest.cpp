@@ -34,7 +34,7 @@ bool OpenDisplay() {
         return false;
     }
     HandleStopSignals();
-    pc::OnWindowClose(HangUpRunningChild);
+    pc::OnWindowClose(CloseOfWindow);
     return true;
 }
 

@@ -138,6 +138,8 @@ TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
     EXPECT_EQ(GreyPixels(console, top + 16 * 5 * scale, console.height), 0);
 }
 
+// Closing the window over a program on the console: the first close asks,
+// the second hangs the program up and ends the cycle.
 TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
     ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
     test::XServer x;
@@ -155,11 +157,19 @@ TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
     std::thread run([&] { session = test::WindowSession(x, dir); });
     bool running = WaitForFile(dir / "running.txt", 60s);
     auto closed = std::chrono::steady_clock::now();
+    bool askedFirst = false;
     if (running) {
+        // The first close asks, on the console; the second ends it.
         std::string window = x.Tool({"search", "--name", "^Nelvo$"}).out;
-        EXPECT_TRUE(CloseWindow(x.display(), window.substr(0, window.find('\n'))));
+        window = window.substr(0, window.find('\n'));
+        EXPECT_TRUE(CloseWindow(x.display(), window));
+        std::this_thread::sleep_for(1500ms);
+        askedFirst = !std::filesystem::exists(dir / "hup.txt");
+        closed = std::chrono::steady_clock::now();
+        EXPECT_TRUE(CloseWindow(x.display(), window));
     }
     run.join();
+    EXPECT_TRUE(askedFirst) << "the first close did not end the program";
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
     ASSERT_TRUE(running) << session.err;

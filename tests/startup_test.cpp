@@ -566,6 +566,40 @@ TEST_F(StartupTest, HostRunnerTellsHowAFailedProgramEndedAndWaits) {
     }
 }
 
+// Closing the window while a program runs on the console asks first, on
+// the console's bottom row; a key goes on with the program, and the
+// question with it; a close after the question hangs the program up and
+// ends the session.
+TEST_F(StartupTest, ClosingTheWindowOverAProgramOnTheConsoleAsksFirst) {
+    WriteFile(
+        base_ / "hup.sh",
+        "#!/bin/sh\ntrap 'echo hung up > " + (base_ / "hup.txt").string() +
+            "; exit 0' HUP\necho running\nwhile :; do read -r line; echo \"got $line\"; done\n",
+        true);
+    Outcome o =
+        Cycle({"@ECHO OFF", (base_ / "hup.sh").string(), "touch LATER.TXT"}, {}, {}, Input::Null,
+              "wait 0.5\nclose\nwait 0.3\ntext asked.txt\n"
+              "type a\nkey Enter\nwait 0.3\ntext on.txt\n"
+              "close\nwait 0.3\nclose\nwait 5\n");
+    EXPECT_EQ(o.code, 1) << o.err;
+    std::vector<std::string> asked = Lines(ReadFile(base_ / "asked.txt"));
+    ASSERT_EQ(asked.size(), 25u);
+    EXPECT_EQ(asked[0], "running");
+    EXPECT_EQ(asked[24].rfind(" hup.sh is still running: close the window again to end it, or "
+                              "press a key.",
+                              0),
+              0u)
+        << asked[24];
+    std::vector<std::string> on = Lines(ReadFile(base_ / "on.txt"));
+    ASSERT_EQ(on.size(), 25u);
+    EXPECT_EQ(on[1], "a");
+    EXPECT_EQ(on[2], "got a");
+    EXPECT_EQ(on[24], "") << "the question is gone with the key";
+    EXPECT_EQ(ReadFile(base_ / "hup.txt"), "hung up\n") << "the second close hung it up";
+    EXPECT_FALSE(fs::exists(root_ / "NELVO" / "LATER.TXT")) << "and ended the session";
+    EXPECT_EQ(Log().size(), 1u);
+}
+
 TEST_F(StartupTest, HostRunnerSaysWhatRunsWhenItSaysNothing) {
     // A program with a window of its own writes nothing on the console.
     Outcome o = Cycle({"@ECHO OFF", "sleep 1.5", "PAUSE"}, {}, {}, Input::Null,

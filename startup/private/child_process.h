@@ -46,6 +46,16 @@ void RunsNow(Child& child);
 // The window is closing: the child that runs now gets SIGHUP, and SIGKILL
 // if it is still there two seconds later.
 void HangUpRunningChild();
+// The window's close routine (pc::OnWindowClose). While the child that runs
+// now asks first (AskBeforeClose), the first close only asks (CloseAsked);
+// a close after that, or at any other time, hangs the child up and ends
+// nelvo.
+void CloseOfWindow();
+// Whether a close of the window asks first while the child that runs now
+// runs; either way a question asked is forgotten.
+void AskBeforeClose(bool ask);
+// A close came and asks whether to end the child that runs now.
+bool CloseAsked();
 // True once the child has ended, with how in result; it is then reaped
 // and its pidfd closed. With wait, blocks until then.
 bool ChildEnded(Child& child, ChildResult& result, bool wait = false);

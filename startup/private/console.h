@@ -59,10 +59,11 @@ class Console {
    private:
     bool ReadOutput();  // true when the program wrote something
     void SendReplies();
-    void Draw();       // what changed, while the console is on the display
+    bool Draw();       // what changed, while the console is on the display; true when drawn
     void CopyCells();  // every cell and the cursor onto the text screen
     void Appear();     // onto the display, if not there yet
     void PollMouse();  // the mouse, reported to a program that wants it
+    void ShowCloseQuestion(const std::string& name);  // a close of the window came
 
     bool visible_ = false;
     bool pointerShown_ = false;  // the mouse driver's pointer, while a program wants the mouse
