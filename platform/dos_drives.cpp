@@ -145,7 +145,9 @@ static const Listing* ListingOf(const std::string& dir) {
     auto it = cache.find(dir);
     if (it != cache.end() && it->second.inode == st.st_ino &&
         it->second.changed.tv_sec == st.st_mtim.tv_sec &&
-        it->second.changed.tv_nsec == st.st_mtim.tv_nsec) {
+        it->second.changed.tv_nsec == st.st_mtim.tv_nsec &&
+        it->second.statusChanged.tv_sec == st.st_ctim.tv_sec &&
+        it->second.statusChanged.tv_nsec == st.st_ctim.tv_nsec) {
         return &it->second;
     }
     std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.c_str()), closedir);
@@ -155,6 +157,7 @@ static const Listing* ListingOf(const std::string& dir) {
     listing = Listing();
     listing.inode = st.st_ino;
     listing.changed = st.st_mtim;
+    listing.statusChanged = st.st_ctim;
     while (const dirent* entry = readdir(stream.get())) {
         const char* host = entry->d_name;
         if (std::strcmp(host, ".") == 0 || std::strcmp(host, "..") == 0) continue;

@@ -282,6 +282,7 @@ FileStamp StampOf(int handle) {
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
     stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return stamp;
 }
 

@@ -27,6 +27,7 @@ FileStamp StampOfStat(const struct stat& st) {
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
     stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return stamp;
 }
 
@@ -38,7 +39,9 @@ bool IsAbsolute(const std::string& path) {
 bool SameFolder(const struct stat& st, const KnownPath& k) {
     return S_ISDIR(st.st_mode) && st.st_ino == k.folderInode &&
            st.st_mtim.tv_sec == k.folderChanged.tv_sec &&
-           st.st_mtim.tv_nsec == k.folderChanged.tv_nsec;
+           st.st_mtim.tv_nsec == k.folderChanged.tv_nsec &&
+           st.st_ctim.tv_sec == k.folderStatusChanged.tv_sec &&
+           st.st_ctim.tv_nsec == k.folderStatusChanged.tv_nsec;
 }
 
 }  // namespace
@@ -79,6 +82,7 @@ FileStamp StampOf(const std::string& path) {
             }
             k.folderInode = folder.st_ino;
             k.folderChanged = folder.st_mtim;
+            k.folderStatusChanged = folder.st_ctim;
         }
         if (IsAbsolute(path)) {
             if (known.size() > 256) known.clear();

@@ -317,6 +317,9 @@ struct FileStamp {
     uint64_t inode = 0;
     int64_t size = -1;  // -1: no regular file there
     int64_t modified = 0;
+    // The change time: a file rewritten in place with its old length and
+    // modification time put back (cp -p, tar, rsync -t) has a new one.
+    int64_t changed = 0;
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOf(const std::string& path);

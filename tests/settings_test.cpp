@@ -314,6 +314,12 @@ TEST_F(SettingsTest, AKeptFileIsReadAnewWhenItChangesInAnyWay) {
     ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), later, 0), 0);
     fs::rename(other, Host(kCfg));
     EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "3") << "replaced by rename, same length and time";
+
+    // Rewritten in place with its length and times put back, as cp -p,
+    // tar and rsync -t leave a file: only its change time tells.
+    test::WriteFile(Host(kCfg), "$A,\"4\"\r\n");
+    ASSERT_EQ(utimensat(AT_FDCWD, Host(kCfg).c_str(), later, 0), 0);
+    EXPECT_EQ(ReadSetting(kCfg, "A", "d"), "4") << "rewritten in place, same length and time";
 }
 
 // A big file loses nothing when a key is written: every line comes back, and

@@ -528,8 +528,8 @@ TEST_F(Widgets, IconDrawsItsValuesAndLeavesNegativeOnesTransparent) {
 }
 
 // The icon is kept between drawings while its file stays the same file; a
-// file changed in place within the same second, or replaced by rename with
-// the same length and time, is drawn as it is now.
+// file changed in place within the same second or with its times put back,
+// or replaced by rename with the same length and time, is drawn as it is now.
 TEST_F(Widgets, AnIconIsDrawnAsItsFileIsNow) {
     const std::string file = Images() + "/KEPT.BIF";
     const timespec same[2] = {{1000000000, 100}, {1000000000, 100}};
@@ -558,6 +558,12 @@ TEST_F(Widgets, AnIconIsDrawnAsItsFileIsNow) {
     ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), later, 0), 0);
     std::filesystem::rename(other, file);
     EXPECT_TRUE(drawn(3)) << "replaced by rename, same length and time";
+
+    // Rewritten in place with its length and times put back (cp -p, tar,
+    // rsync -t): only the change time tells.
+    test::WriteFile(file, Bif(std::vector<int>(1024, 5)));
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+    EXPECT_TRUE(drawn(5)) << "rewritten in place, same length and time";
 
     std::filesystem::remove(file);
     pc::FillBox(0, 0, 639, 479, kBackground);

@@ -186,7 +186,8 @@ struct Drive {
 // inode is still true.
 struct Listing {
     ino_t inode = 0;
-    timespec changed{};
+    timespec changed{};        // the folder's modification time
+    timespec statusChanged{};  // and its change time, which no tool sets back
     std::unordered_map<std::string, std::string> names;
 };
 
@@ -199,6 +200,7 @@ struct KnownPath {
     std::string folder;
     ino_t folderInode = 0;
     timespec folderChanged{};
+    timespec folderStatusChanged{};
 };
 
 struct OpenFile {
