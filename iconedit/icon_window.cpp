@@ -1,6 +1,6 @@
 // The editor's window: the grid of cells, the icon at its own size on the desktop colour and on
 // the window colour, the palette and the buttons, and the loop that turns every key and click
-// into an editing rule or a file command.
+// into an editing rule or a file command. Closing the window does what Close does.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -40,6 +40,16 @@ struct EditorWindow {
     AreaType swatches[kColourChoices];  // 0-15, then transparent
     ButtonType newIcon, open, save, saveAs, undo, close;
 };
+
+// The editor while its window is up, for the close of the window: the platform reports that
+// through a routine without arguments, so this is the program's one state at file scope.
+struct OpenEditor {
+    EditorWindow* window = nullptr;
+    IconEditor* editor = nullptr;
+    int boxesUp = 0;            // message and input boxes on the screen now
+    bool closeWaiting = false;  // the window was closed while one was up
+};
+OpenEditor g_open;
 
 void SetButton(ButtonType& button, int x, int y, const char* caption, int16_t hotKey) {
     SetArea(button, S(x), S(y), 78, 22);
@@ -252,14 +262,31 @@ std::string Shown(const IconEditor& ed) {
     return ed.Name.empty() ? "untitled" : ed.Name;
 }
 
+// The message and input boxes, counted while they are up. A box keeps the screen under it in
+// DATA\TEMP by its kind's name, so a second box of the same kind over it would take that
+// place: a close of the window waits until the box is answered.
+int16_t Ask(const std::string& heading, const std::string& text, int16_t kind) {
+    ++g_open.boxesUp;
+    const int16_t answer = MsgBox(heading, text, kind);
+    --g_open.boxesUp;
+    return answer;
+}
+std::string AskText(const std::string& heading, const std::string& text,
+                    const std::string& suggestion) {
+    ++g_open.boxesUp;
+    std::string answer = InputBox(heading, text, "PAINT", suggestion);
+    --g_open.boxesUp;
+    return answer;
+}
+
 void Tell(const std::string& heading, const std::string& text) {
-    MsgBox(heading, text, 4);
+    Ask(heading, text, 4);
 }
 
 // A name asked with the input box, in capitals; "" when cancelled or not a name (which is told).
 std::string AskName(const std::string& heading, const std::string& text,
                     const std::string& suggestion) {
-    std::string answer = InputBox(heading, text, "PAINT", suggestion);
+    std::string answer = AskText(heading, text, suggestion);
     while (!answer.empty() && answer.back() == ' ') answer.pop_back();
     while (!answer.empty() && answer.front() == ' ') answer.erase(0, 1);
     if (answer.empty()) return "";
@@ -285,7 +312,7 @@ bool WriteIcon(EditorWindow& w, IconEditor& ed, const std::string& name) {
 // True when the user agrees to replace the file at path (or there is none).
 bool MayReplace(const std::string& what, const std::string& path) {
     if (pc::FileSize(path) < 0) return true;
-    return MsgBox("Replace the " + what + "?", path + " exists already.", 3) == kTrue;
+    return Ask("Replace the " + what + "?", path + " exists already.", 3) == kTrue;
 }
 
 bool SaveAs(EditorWindow& w, IconEditor& ed) {
@@ -303,11 +330,29 @@ bool Save(EditorWindow& w, IconEditor& ed) {
 // Before the icon is put away: true when its changes are saved, dropped or there are none.
 bool ChangesSettled(EditorWindow& w, IconEditor& ed) {
     if (!HasUnsavedChanges(ed)) return true;
-    if (MsgBox("Save the changes to " + Shown(ed) + "?",
-               "Yes saves the icon; No drops the changes.", 3) == kTrue) {
+    if (Ask("Save the changes to " + Shown(ed) + "?", "Yes saves the icon; No drops the changes.",
+            3) == kTrue) {
         return Save(w, ed);
     }
     return true;
+}
+
+// Close, by its button, its keys or the window's close: true when the editor is to end.
+bool Closing(EditorWindow& w, IconEditor& ed) {
+    const bool settled = ChangesSettled(w, ed);
+    // A close of the window while the question was up had its answer.
+    g_open.closeWaiting = false;
+    return settled;
+}
+
+// The close of the window, at the program's next poll: Close at once, or once the box that is
+// up is answered. When the editor stays the program goes on where it polled.
+void CloseOfWindow() {
+    if (g_open.boxesUp > 0) {
+        g_open.closeWaiting = true;
+        return;
+    }
+    if (Closing(*g_open.window, *g_open.editor)) pc::End(0);
 }
 
 void Open(EditorWindow& w, IconEditor& ed) {
@@ -353,7 +398,7 @@ void Export(IconEditor& ed) {
         Tell("The picture could not be exported", path + " could not be written.");
         return;
     }
-    MsgBox("The icon was exported", path, 1);
+    Ask("The icon was exported", path, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -447,7 +492,7 @@ bool Act(EditorWindow& w, IconEditor& ed, const std::string& k) {
     } else if (k == "x") {
         Export(ed);
     } else if (k == "c" || k == kEsc) {
-        return !ChangesSettled(w, ed);
+        return !Closing(w, ed);
     }
     ColourChanged(w, ed, colour);
     return true;
@@ -521,10 +566,13 @@ int IconEditorProgram() {
 
     EditorWindow w;
     Lay(w);
+    g_open = OpenEditor{.window = &w, .editor = &ed};
+    pc::OnWindowClose(CloseOfWindow);
     DrawAll(w, ed);
     if (!why.empty()) Tell("The icon could not be opened", why);
 
     for (;;) {
+        if (g_open.closeWaiting && Closing(w, ed)) break;
         std::string k = ReadKey();
         if (ButtonClicked(w.newIcon) == kTrue) k = "n";
         if (ButtonClicked(w.open) == kTrue) k = "o";
@@ -536,5 +584,7 @@ int IconEditorProgram() {
         PaletteClicks(w, ed);
         if (!k.empty() && !Act(w, ed, k)) break;
     }
+    pc::OnWindowClose(nullptr);
+    g_open = OpenEditor();
     return 0;
 }

@@ -128,8 +128,9 @@ bool ExportPngFile(const std::string& name, const IconCells& cells);
 
 // The editor's window and loop, after pc::Start: loads the fonts and the theme, opens the
 // graphics screen over the saved desktop and edits the icon the command line names (none: a
-// new one). Needs no boot: the run-state file is neither asked for nor touched. Returns the
-// program's exit code: 0 when the user closed it, 1 when it could not start.
+// new one). Needs no boot: the run-state file is neither asked for nor touched. Closing the
+// window is Close: unsaved changes are asked about first. Returns the program's exit code: 0
+// when the user closed it (or its window), 1 when it could not start.
 int IconEditorProgram();
 
 // The caption of the editor's window: "Icon Editor - NAME", or "untitled" for NAME.

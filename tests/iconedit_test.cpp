@@ -490,6 +490,89 @@ TEST(IconEditorProgram, TheDosboxRunnerRunsItOnThisComputer) {
     EXPECT_EQ(editor.Pixel(kGridX, kGridY), test::VgaRgb(0)) << "the cursor's ring";
 }
 
+TEST(IconEditorProgram, ClosingTheWindowAsksAboutUnsavedChangesAsCloseDoes) {
+    // Space paints the top-left cell, transparent in PAINT, black.
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string script;
+        const char* question;  // "" when none is to be asked
+        bool paintSaved;       // PAINT.BIF has the black cell
+        bool keptSaved;        // KEPT.BIF was written, with the black cell
+    } cases[] = {
+        {"nothing to save: it ends at once", {"PAINT"}, "close\n", "", false, false},
+        {"Yes saves, then it ends",
+         {"PAINT"},
+         "key Space\nclose\nkey y\n",
+         "Save the changes to PAINT?",
+         true,
+         false},
+        {"No drops the changes and it ends",
+         {"PAINT"},
+         "key Space\nclose\nkey n\n",
+         "Save the changes to PAINT?",
+         false,
+         false},
+        {"Esc answers No",
+         {"PAINT"},
+         "key Space\nclose\nkey Esc\n",
+         "Save the changes to PAINT?",
+         false,
+         false},
+        // The name box of an untitled icon cancelled: it stays, is saved as KEPT, and a close
+        // with nothing unsaved ends it at once.
+        {"Yes with the name cancelled stays",
+         {},
+         "key Space\nclose\nkey y\nkey Esc\n"
+         "key a\nkey n\ntype kept\nkey Enter\nkey Enter\nclose\n",
+         "Save the changes to untitled?",
+         false,
+         true},
+        // A close while the Save as box is up is asked once the box is answered.
+        {"a close while a box is open waits for it",
+         {"PAINT"},
+         "key Space\nkey a\nclose\nkey Esc\nkey y\n",
+         "Save the changes to PAINT?",
+         true,
+         false},
+    };
+    IconCells original;
+    const std::vector<uint8_t> originalBytes = ReadBytes(kImageDir / "PAINT.BIF");
+    ASSERT_TRUE(ParseBif(originalBytes.data(), originalBytes.size(), original));
+    ASSERT_EQ(original[0], kTransparent);
+    IconCells painted = original;
+    painted[0] = 0;
+    for (const Case& c : cases) {
+        test::Install install;
+        install.CopyData();
+        const std::string images = install.Dir() + "/DATA/IMAGES/";
+        DirectRun run = RunEditor(install, c.args, c.script);
+        EXPECT_EQ(run.result.exitCode, 0) << c.name << run.result.err;
+        if (*c.question) {
+            EXPECT_TRUE(Logged(run.log, c.question)) << c.name;
+        } else {
+            EXPECT_FALSE(Logged(run.log, "Save the changes to PAINT?")) << c.name;
+        }
+        IconCells paint, kept;
+        const std::vector<uint8_t> paintBytes = ReadBytes(images + "PAINT.BIF");
+        const std::vector<uint8_t> keptBytes = ReadBytes(images + "KEPT.BIF");
+        if (c.paintSaved) {
+            EXPECT_TRUE(ParseBif(paintBytes.data(), paintBytes.size(), paint) && paint == painted)
+                << c.name << ": PAINT.BIF is not the painted icon";
+        } else {
+            EXPECT_EQ(paintBytes, originalBytes) << c.name;
+        }
+        IconCells blackCorner = BlankCells();
+        blackCorner[0] = 0;
+        if (c.keptSaved) {
+            EXPECT_TRUE(ParseBif(keptBytes.data(), keptBytes.size(), kept) && kept == blackCorner)
+                << c.name << ": KEPT.BIF is not the painted icon";
+        } else {
+            EXPECT_TRUE(keptBytes.empty()) << c.name;
+        }
+    }
+}
+
 TEST(IconEditorProgram, AFailedSaveIsToldAndTheIconStaysOpenAndChanged) {
     ASSERT_TRUE(geteuid() != 0 || test::Exists("/usr/bin/setpriv"))
         << "/usr/bin/setpriv (util-linux) is missing: as root the test needs it to run the editor "
