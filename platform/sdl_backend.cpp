@@ -15,6 +15,7 @@
 #include "machine.h"
 #include "pc_keys.h"
 #include "platform.h"
+#include "window_place.h"
 #include "x11_window_host.h"
 
 namespace pc::detail {
@@ -31,10 +32,14 @@ namespace {
     X(SDL_DestroyRenderer)        \
     X(SDL_DestroyWindow)          \
     X(SDL_GetCurrentVideoDriver)  \
+    X(SDL_GetDisplayBounds)       \
     X(SDL_GetDisplayUsableBounds) \
     X(SDL_GetError)               \
     X(SDL_GetModState)            \
+    X(SDL_GetNumVideoDisplays)    \
     X(SDL_GetWindowFlags)         \
+    X(SDL_GetWindowPosition)      \
+    X(SDL_GetWindowSize)          \
     X(SDL_GetWindowWMInfo)        \
     X(SDL_HasEvents)              \
     X(SDL_Init)                   \
@@ -99,9 +104,18 @@ class SdlBackend final : public Backend {
         if (sdl_.SDL_GetDisplayUsableBounds(0, &usable) == 0) {
             while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) <= usable.h - 40) ++scale;
         }
-        window_ = sdl_.SDL_CreateWindow("Nelvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+        // Where the window was at the end of the last session, when that is
+        // still on a display; else centred, at the largest whole scale.
+        const WindowPlace kept = KeptWindowPlace();
+        const bool keptShown = kept.known && OnADisplay(kept);
+        window_ = sdl_.SDL_CreateWindow(
+            "Nelvo", keptShown ? kept.x : SDL_WINDOWPOS_CENTERED,
+            keptShown ? kept.y : SDL_WINDOWPOS_CENTERED, keptShown ? kept.width : 640 * scale,
+            keptShown ? kept.height : 480 * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) return Fail(error);
+        NoteWindowedPlace();
+        placeChangedAt_ = 0;  // as it was
+        if (keptShown && kept.fullScreen) ToggleFullScreen();
         renderer_ = sdl_.SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) return Fail(error);
         texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -127,6 +141,7 @@ class SdlBackend final : public Backend {
     void Pump() override {
         SDL_Event e;
         while (sdl_.SDL_PollEvent(&e)) Handle(e);
+        KeepPlaceWhenSettled();
         if (windows_ && windows_->Pump()) ToggleFullScreen();
         if (bool taken = windows_ && windows_->Taken(); taken != showsTaken_) {
             showsTaken_ = taken;  // black around it from now on, or our picture again
@@ -227,9 +242,52 @@ class SdlBackend final : public Backend {
         return windows_.get();
     }
 
+    void Finish() override {
+        place_.fullScreen = fullscreen_;
+        KeepWindowPlace(place_);
+    }
+
    private:
+    // Whether the window's title bar would be on one of the displays.
+    bool OnADisplay(const WindowPlace& place) {
+        const int displays = sdl_.SDL_GetNumVideoDisplays();
+        for (int i = 0; i < displays; ++i) {
+            SDL_Rect d;
+            if (sdl_.SDL_GetDisplayBounds(i, &d) != 0) continue;
+            if (place.x < d.x + d.w - 64 && place.x + place.width > d.x + 64 && place.y >= d.y &&
+                place.y < d.y + d.h - 32) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The place the window has out of full screen, kept for the next
+    // session.
+    void NoteWindowedPlace() {
+        // Out of full screen, the window has its old place back only once
+        // the events of the change are through.
+        if (fullscreen_ || (sdl_.SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) ||
+            MonotonicSeconds() < leftFullScreenAt_ + 1.0) {
+            return;
+        }
+        place_.known = true;
+        sdl_.SDL_GetWindowPosition(window_, &place_.x, &place_.y);
+        sdl_.SDL_GetWindowSize(window_, &place_.width, &place_.height);
+        placeChangedAt_ = MonotonicSeconds();
+    }
+
+    // Kept once it has rested a little: a drag moves the window many times.
+    void KeepPlaceWhenSettled() {
+        if (placeChangedAt_ == 0 || MonotonicSeconds() - placeChangedAt_ < 0.3) return;
+        placeChangedAt_ = 0;
+        Finish();
+    }
+
     void ToggleFullScreen() {
         fullscreen_ = !fullscreen_;
+        placeChangedAt_ = MonotonicSeconds();
+        if (!fullscreen_) leftFullScreenAt_ = placeChangedAt_;
         sdl_.SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
@@ -252,6 +310,10 @@ class SdlBackend final : public Backend {
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     exposed_ = true;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_MOVED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    NoteWindowedPlace();
                 }
                 break;
             case SDL_TEXTINPUT:
@@ -438,6 +500,9 @@ class SdlBackend final : public Backend {
     int logicalW_ = 0, logicalH_ = 0;
     bool exposed_ = false;
     bool fullscreen_ = false;
+    WindowPlace place_;          // out of full screen
+    double placeChangedAt_ = 0;  // and when it or full screen last changed; 0: kept
+    double leftFullScreenAt_ = -1e9;
     bool showsTaken_ = false;                 // another program's window is inside ours
     bool swallowText_ = false;                // the next text is the key press told already
     const PcKey* typingKey_ = nullptr;        // the key whose text comes next

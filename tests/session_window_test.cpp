@@ -138,6 +138,63 @@ TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
     EXPECT_EQ(GreyPixels(console, top + 16 * 5 * scale, console.height), 0);
 }
 
+// The window's place as xdotool tells it: "X Y WIDTH HEIGHT".
+std::string PlaceOf(const test::XServer& x, unsigned long window) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(x.Tool({"getwindowgeometry", "--shell", std::to_string(window)}).out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values["X"] + " " + values["Y"] + " " + values["WIDTH"] + " " + values["HEIGHT"];
+}
+
+// The window comes back where the last session left it, at its size, and
+// in full screen when it was; a kept place that is damaged or off every
+// display gives the window a new one's place.
+TEST(SessionWindow, TheWindowIsWhereTheLastSessionLeftIt) {
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    const std::string kept = dir / ".config/nelvo/window.cfg";
+    // A session that ends a few seconds after the test has looked at it.
+    auto session = [&](const std::function<void(unsigned long)>& look) {
+        test::WriteFile(dir / "session.scr", "wait 2\nkey Enter\nwait 3\nkey e\nwait 1\nkey y\n");
+        test::RunResult r;
+        std::thread run([&] { r = test::WindowSession(x, dir); });
+        unsigned long window = 0;
+        WaitFor([&] { return (window = test::NelvoWindow(x)) != 0; }, 30s);
+        std::this_thread::sleep_for(500ms);
+        if (window) look(window);
+        run.join();
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+    };
+    auto fullScreenKey = [&](unsigned long w) {
+        x.Tool({"windowfocus", "--sync", std::to_string(w)});
+        x.Tool({"key", "F11"});
+    };
+
+    session([&](unsigned long w) {
+        EXPECT_EQ(PlaceOf(x, w), "192 144 640 480") << "a new window: centred";
+        x.Tool({"windowsize", std::to_string(w), "800", "600"});
+        x.Tool({"windowmove", std::to_string(w), "30", "40"});
+    });
+    EXPECT_EQ(test::ReadFile(kept), "30 40 800 600 0\n");
+    session([&](unsigned long w) {
+        EXPECT_EQ(PlaceOf(x, w), "30 40 800 600");
+        fullScreenKey(w);
+    });
+    EXPECT_EQ(test::ReadFile(kept), "30 40 800 600 1\n") << "left in full screen";
+    session(fullScreenKey);
+    EXPECT_EQ(test::ReadFile(kept), "30 40 800 600 0\n") << "full screen again, then left";
+
+    for (const char* damaged : {"garbage\n", "30 40 100 100 0\n", "5000 5000 800 600 0\n"}) {
+        test::WriteFile(kept, damaged);
+        session([&](unsigned long w) { EXPECT_EQ(PlaceOf(x, w), "192 144 640 480") << damaged; });
+    }
+}
+
 // Closing the window over a program on the console: the first close asks,
 // the second hangs the program up and ends the cycle.
 TEST(SessionWindow, ClosingTheWindowHangsUpTheProgramAndEndsTheCycle) {
