@@ -3,13 +3,15 @@
 // then found the buffer empty; a pointer or button change once the program has
 // polled the mouse (or, without a driver, the keyboard) several times since.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -23,6 +25,9 @@ namespace pc::detail {
 namespace {
 
 constexpr int kPollsPerPointerStep = 64;
+// The longest script read: far more than any run needs, and a file that
+// never ends (a device) is refused rather than read into memory.
+constexpr size_t kLongestScript = 1 << 20;
 
 using Kind = ScriptKind;
 using Action = ScriptAction;
@@ -211,6 +216,51 @@ std::string ParseLine(const std::string& raw, int lineNo, const std::string& scr
     return std::string();
 }
 
+// Up to limit bytes from fd into text: 1 when that was all, 0 when there
+// are more, -1 when the read fails (errno says why).
+int ReadAtMost(int fd, size_t limit, std::string& text) {
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) return 1;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > limit) return 0;
+    }
+}
+
+// A script's text: from a regular file of at most kLongestScript bytes, or
+// false with why not. Opened without waiting, so that a FIFO cannot hold
+// the run up, and kept from the programs this one starts.
+bool ReadScriptFile(const std::string& name, std::string& text, std::string& why) {
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = false;
+    if (fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "a folder";
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else if (static_cast<uint64_t>(st.st_size) > kLongestScript) {
+        why = "longer than 1 MB";
+    } else {
+        // It may have grown since: the limit holds for what is read.
+        const int got = ReadAtMost(fd, kLongestScript, text);
+        ok = got == 1;
+        if (got == 0) why = "longer than 1 MB";
+        if (got < 0) why = std::strerror(errno);
+    }
+    close(fd);
+    return ok;
+}
+
 void ReadPosition(Player& p) {
     std::ifstream in(p.posFile);
     if (!in) return;
@@ -326,14 +376,13 @@ bool ScriptLoad() {
                     Environ("SDL_VIDEODRIVER").empty());
         return true;
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "NELVO_SCRIPT: cannot read %s\n", name.c_str());
+    std::string text, why;
+    if (!ReadScriptFile(name, text, why)) {
+        std::fprintf(stderr, "NELVO_SCRIPT: cannot read %s: %s\n", name.c_str(), why.c_str());
         std::exit(2);
     }
     size_t slash = name.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     int lineNo = ParseScript(text, dir, error);
     if (lineNo > 0) {

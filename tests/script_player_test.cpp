@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "support.h"
@@ -63,6 +65,63 @@ TEST(ScriptPlayer, RefusesAnUnknownStepBeforeRunningAnything) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("script line 3"), std::string::npos) << r.err;
+    }
+}
+
+// A script is read from a regular file of at most 1 MB, or not at all: the
+// run ends before anything happens, as with a bad step.
+TEST(ScriptPlayer, ReadsTheScriptOnlyFromAFileOfAtMostAMegabyte) {
+    constexpr size_t kMegabyte = 1 << 20;
+    const std::string fine = "key Esc\n";
+    struct Case {
+        const char* what;
+        std::function<std::string(const test::TempDir&)> make;  // the script's name
+        const char* refused;                                    // the reason; "" to run
+    };
+    const Case cases[] = {
+        {"a folder", [](const test::TempDir& d) { return d.path(); }, ": a folder"},
+        {"a device", [](const test::TempDir&) { return std::string("/dev/zero"); },
+         ": not a regular file"},
+        {"a FIFO",
+         [](const test::TempDir& d) {
+             mkfifo((d / "fifo").c_str(), 0600);
+             return d / "fifo";
+         },
+         ": not a regular file"},
+        {"1 MB and a byte",
+         [&](const test::TempDir& d) {
+             test::WriteFile(d / "long.scr", fine + std::string(kMegabyte + 1 - fine.size(), '#'));
+             return d / "long.scr";
+         },
+         ": longer than 1 MB"},
+        {"a file that is not there", [](const test::TempDir& d) { return d / "missing.scr"; },
+         ": No such file or directory"},
+        {"1 MB",
+         [&](const test::TempDir& d) {
+             test::WriteFile(d / "full.scr", fine + std::string(kMegabyte - fine.size(), '#'));
+             return d / "full.scr";
+         },
+         ""},
+        {"a script",
+         [&](const test::TempDir& d) {
+             test::WriteFile(d / "fine.scr", fine);
+             return d / "fine.scr";
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string name = c.make(dir);
+        test::RunResult r = test::Run({NELVO_PROBE_EXE}, {{"NELVO_SCRIPT", name}}, dir.path(), 20);
+        if (!*c.refused) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.out, "key <27>\n");
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "NELVO_SCRIPT: cannot read " + name + c.refused + "\n");
     }
 }
 

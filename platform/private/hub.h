@@ -105,7 +105,9 @@ bool KeyBufferEmpty();
 void KeyConsumedByProgram(bool gotKey);  // Inkey reports what it found
 
 // The script player (script_player.cpp).
-bool ScriptLoad();  // reads NELVO_SCRIPT; exits with code 2 on a bad step
+// Reads NELVO_SCRIPT; exits with code 2 when it is not a regular file of at
+// most 1 MB, or has a bad step.
+bool ScriptLoad();
 // Reads a script's text as the player's steps (relative files from dir);
 // the number of the first bad line with the reason in error, or 0.
 int ParseScript(const std::string& text, const std::string& dir, std::string& error);
