@@ -3,6 +3,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -119,6 +120,9 @@ void WriteFrame(uint8_t* screen) {
     }
 }
 
+// Whatever the guest wrote, the machine gets a screen it can show: the
+// fields are cut to their ranges, and the mapping is the whole screen, which
+// the host sealed at that size.
 void ReadFrame(const uint8_t* screen) {
     VgaState& v = Vga();
     TextState& t = Text();
@@ -126,8 +130,8 @@ void ReadFrame(const uint8_t* screen) {
     std::memcpy(v.planes.Bytes(), screen + kPlanesAt, PlaneMemory::kBytes);
     ++v.changes;
     const uint8_t* cell = screen + kTextAt;
-    for (int row = 0; row < 25; ++row) {
-        for (int col = 0; col < 80; ++col) {
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int col = 0; col < kTextColumns; ++col) {
             t.chars[row][col] = *cell++;
             t.attrs[row][col] = *cell++ & 0x7F;
             t.styles[row][col] = 0;
@@ -136,11 +140,12 @@ void ReadFrame(const uint8_t* screen) {
     t.blink = true;
     uint32_t flags = Get32(screen, kFlagsAt);
     t.cursorShown = flags & kCursorShown;
-    t.cursorRow = static_cast<int>(Get32(screen, kCursorRowAt) % 25);
-    t.cursorCol = static_cast<int>(Get32(screen, kCursorColAt) % 80);
+    t.cursorRow = std::clamp(GetValue(screen, kCursorRowAt), 0, kTextRows - 1);
+    t.cursorCol = std::clamp(GetValue(screen, kCursorColAt), 0, kTextColumns - 1);
     ++t.changes;
-    ShowPointer(static_cast<int32_t>(Get32(screen, kPointerXAt)),
-                static_cast<int32_t>(Get32(screen, kPointerYAt)), flags & kPointerShown);
+    ShowPointer(std::clamp(GetValue(screen, kPointerXAt), 0, kScreenWidth - 1),
+                std::clamp(GetValue(screen, kPointerYAt), 0, kScreenHeight - 1),
+                flags & kPointerShown);
 }
 
 }  // namespace pc::detail::link

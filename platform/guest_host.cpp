@@ -1,5 +1,6 @@
 // The host's side of a guest's connection: the display of this process
 // shows what the guest presents, and the guest gets the display's input.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,7 +32,10 @@ bool Send(const detail::link::Message& m) {
 }
 
 // A socket pair and a shared screen for a guest, with the guest's copies of
-// the descriptors open for it to inherit. The entry names them.
+// the descriptors open for it to inherit. The entry names them. The screen
+// is sealed at its size before the guest has it: a guest that could shrink
+// it would leave pages of this process's mapping with nothing behind them,
+// and the next frame read from there would end this process.
 std::string Connect(detail::HostedGuest& guest, std::string& error) {
     namespace link = detail::link;
     int pair[2];
@@ -39,9 +43,10 @@ std::string Connect(detail::HostedGuest& guest, std::string& error) {
         error = std::string("no socket pair: ") + std::strerror(errno);
         return std::string();
     }
-    int memory = memfd_create("nelvo-screen", MFD_CLOEXEC);
+    int memory = memfd_create("nelvo-screen", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     void* mapped = MAP_FAILED;
-    if (memory >= 0 && ftruncate(memory, static_cast<off_t>(link::kScreenBytes)) == 0) {
+    if (memory >= 0 && ftruncate(memory, static_cast<off_t>(link::kScreenBytes)) == 0 &&
+        fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0) {
         mapped = mmap(nullptr, link::kScreenBytes, PROT_READ | PROT_WRITE,
                       MAP_SHARED | MAP_POPULATE, memory, 0);
     }

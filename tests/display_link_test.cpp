@@ -1,11 +1,21 @@
 // Lending the display to a child: this test's process is the host, the input
-// probe (a program on the platform alone) its guest.
+// probe (a program on the platform alone) its guest, or a child of this
+// process that speaks the link itself (a fake guest, to do what no guest of
+// ours does).
+#include "display_link.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "platform.h"
 #include "support.h"
@@ -14,13 +24,42 @@ extern char** environ;
 
 namespace {
 
-// The host's machine, started once for the whole test program, headless.
+namespace link = pc::detail::link;
+
+// The two descriptors an entry NELVO_DISPLAY=S,M names.
+struct LinkEnds {
+    int socket = -1;
+    int memory = -1;
+};
+
+LinkEnds EndsOf(const std::string& entry) {
+    LinkEnds ends;
+    std::sscanf(entry.c_str(), "NELVO_DISPLAY=%d,%d", &ends.socket, &ends.memory);
+    return ends;
+}
+
+// For a fake guest: the next message of type within ten seconds, skipping
+// others; false when none came.
+bool AwaitMessage(int socket, uint32_t type) {
+    for (int turn = 0; turn < 1000; ++turn) {
+        link::Message m;
+        const int got = link::Receive(socket, m);
+        if (got < 0) return false;
+        if (got == 1 && m.type == type) return true;
+        if (got == 0) {
+            pollfd readable{socket, POLLIN, 0};
+            poll(&readable, 1, 10);
+        }
+    }
+    return false;
+}
+
+// The host's machine, started headless, once in each test's process. A
+// host with a script keeps the script's place, and the guests of the tests
+// that want one have it; the variable itself is not handed on.
 class DisplayLink : public ::testing::Test {
    protected:
-    static void SetUpTestSuite() {
-        static bool started = false;
-        if (started) return;
-        started = true;
+    void StartHost(const std::string& script = "") {
         std::vector<std::string> inherited;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
@@ -28,15 +67,29 @@ class DisplayLink : public ::testing::Test {
         }
         for (const std::string& name : inherited) unsetenv(name.c_str());
         setenv("NELVO_VIDEO", "headless", 1);
+        if (!script.empty()) {
+            test::WriteFile(hostDir_ / "host.scr", script);
+            setenv("NELVO_SCRIPT", (hostDir_ / "host.scr").c_str(), 1);
+        }
         std::string error;
         ASSERT_TRUE(pc::StartSession(error)) << error;
+        unsetenv("NELVO_SCRIPT");
     }
 
-    // Starts argv as a guest with extra environment entries; returns its pid.
-    pid_t StartGuest(std::vector<std::string> argv, std::vector<std::string> env) {
+    enum class Turn { Now, Waits };
+    // Starts argv as a guest with extra environment entries, its standard
+    // output into out when that is named; returns its pid. realTime: the
+    // guest takes the host for one with a window, whose time is real.
+    pid_t StartGuest(std::vector<std::string> argv, std::vector<std::string> env,
+                     Turn turn = Turn::Now, const std::string& out = "", bool realTime = false) {
         std::string error;
-        std::string entry = pc::GuestConnect(error);
+        std::string entry =
+            turn == Turn::Now ? pc::GuestConnect(error) : pc::GuestConnectWaiting(error);
         EXPECT_FALSE(entry.empty()) << error;
+        if (realTime) {
+            const uint8_t none[4] = {};
+            EXPECT_EQ(pwrite(EndsOf(entry).memory, none, 4, link::kHostFlagsAt), 4);
+        }
         env.push_back(entry);
         env.push_back("NELVO_VIDEO=headless");
         for (char** e = environ; *e; ++e) env.push_back(*e);
@@ -45,8 +98,29 @@ class DisplayLink : public ::testing::Test {
         args.push_back(nullptr);
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!out.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+        }
         pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()), 0);
+        EXPECT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        pc::GuestStarted();
+        return pid;
+    }
+
+    // A fake guest: a child of this process that runs body on the two ends
+    // of a fresh connection and ends with the code it returns.
+    pid_t StartFakeGuest(const std::function<int(int socket, int memory)>& body) {
+        std::string error;
+        const std::string entry = pc::GuestConnect(error);
+        EXPECT_FALSE(entry.empty()) << error;
+        const LinkEnds ends = EndsOf(entry);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) _exit(body(ends.socket, ends.memory));
         pc::GuestStarted();
         return pid;
     }
@@ -75,9 +149,12 @@ class DisplayLink : public ::testing::Test {
         ADD_FAILURE() << "the guest did not end";
         return state;
     }
+
+    test::TempDir hostDir_;
 };
 
 TEST_F(DisplayLink, TheGuestsPictureIsShownByTheHost) {
+    StartHost();
     test::TempDir dir;
     test::WriteFile(dir / "input.scr", "wait 0.2\nclick 100 120\nwait 0.2\nkey Esc\n");
     test::WriteFile(dir / "pos", "");
@@ -99,6 +176,7 @@ TEST_F(DisplayLink, TheGuestsPictureIsShownByTheHost) {
 // Every way a program draws counts as a change of its picture, so that the
 // host is sent it.
 TEST_F(DisplayLink, EveryWayOfDrawingReachesTheHost) {
+    StartHost();
     struct Case {
         const char* key;
         int x, y, colour;
@@ -118,6 +196,7 @@ TEST_F(DisplayLink, EveryWayOfDrawingReachesTheHost) {
 }
 
 TEST_F(DisplayLink, TheGuestsTextScreenIsShownByTheHost) {
+    StartHost();
     test::TempDir dir;
     test::WriteFile(dir / "input.scr", "wait 0.2\nkey Esc\n");
     pid_t pid = StartGuest({NELVO_PROBE_EXE, "text"}, {"NELVO_SCRIPT=" + (dir / "input.scr")});
@@ -131,6 +210,7 @@ TEST_F(DisplayLink, TheGuestsTextScreenIsShownByTheHost) {
 }
 
 TEST_F(DisplayLink, WhatIsNotAMessageBreaksTheConnection) {
+    StartHost();
     // A guest that writes four bytes of junk into the socket.
     pid_t pid =
         StartGuest({"/bin/sh", "-c", "fd=${NELVO_DISPLAY%,*}; printf junk >&$fd; sleep 5"}, {});
@@ -142,6 +222,7 @@ TEST_F(DisplayLink, WhatIsNotAMessageBreaksTheConnection) {
 }
 
 TEST_F(DisplayLink, AGuestThatEndsClosesTheConnection) {
+    StartHost();
     pid_t pid = StartGuest({"/bin/true"}, {});
     int code = -1;
     std::string error;
@@ -167,4 +248,67 @@ TEST(DisplayLinkGuest, ABrokenConnectionIsNamedAndTheGuestShowsItsOwnDisplay) {
     }
 }
 
+// The screen is sealed at its size: a guest that tries to shrink or grow it
+// is refused, and one that fills its fields with what they cannot be has its
+// frame shown all the same, each field cut to its range.
+TEST_F(DisplayLink, AGuestCannotResizeTheScreenNorHarmTheHostWithItsFields) {
+    StartHost();
+    struct Case {
+        const char* what;
+        std::function<int(int socket, int memory)> guest;
+    };
+    const Case cases[] = {
+        {"shrinks and grows the screen",
+         [](int socket, int memory) {
+             const int sealed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+             const bool seals = fcntl(memory, F_GET_SEALS) == sealed;
+             const bool grows = ftruncate(memory, 2 * link::kScreenBytes) == 0;
+             const bool shrinks = ftruncate(memory, 4096) == 0;
+             const bool sent = link::Send(socket, link::Message{link::kFrame, 0, 0, 0});
+             return (seals ? 0 : 1) | (shrinks ? 2 : 0) | (grows ? 4 : 0) |
+                    (sent && AwaitMessage(socket, link::kShown) ? 0 : 8);
+         }},
+        {"writes fields out of range",
+         [](int socket, int memory) {
+             void* mapped =
+                 mmap(nullptr, link::kScreenBytes, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
+             if (mapped == MAP_FAILED) return 1;
+             auto* screen = static_cast<uint8_t*>(mapped);
+             link::Put32(screen, link::kModeAt, 7);
+             link::Put32(screen, link::kPointerXAt, INT_MAX);
+             link::Put32(screen, link::kPointerYAt, static_cast<uint32_t>(INT_MIN));
+             link::Put32(screen, link::kFlagsAt, ~0U);
+             link::Put32(screen, link::kCursorRowAt, 1000);
+             link::Put32(screen, link::kCursorColAt, ~0U);
+             std::fill(screen + link::kTextAt, screen + link::kScreenBytes, 0xFF);
+             const bool sent = link::Send(socket, link::Message{link::kFrame, 0, 0, 0});
+             return sent && AwaitMessage(socket, link::kShown) ? 0 : 8;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pid_t pid = StartFakeGuest(c.guest);
+        int code = -1;
+        std::string error;
+        EXPECT_EQ(Serve(pid, code, error), pc::GuestState::Closed) << error;
+        pc::GuestEnd();
+        EXPECT_EQ(code, 0) << "1: not sealed, 2: shrunk, 4: grown, 8: the frame was not taken";
+    }
+    // The last frame is the host's screen now: text, the pointer at the
+    // edges its fields went past.
+    EXPECT_FALSE(pc::IsGraphicsMode());
+    EXPECT_EQ(pc::TextRow(24), std::string(80, '\xFF'));
+    pc::MouseRegs where;
+    where.ax = 3;
+    pc::MouseInterrupt(where);
+    EXPECT_EQ(where.cx, 639);
+    EXPECT_EQ(where.dx, 0);
+}
+
 }  // namespace
+
+// Each test starts the machine, which a process can do once: more than one
+// test selected, each runs in a process of its own.
+int main(int argc, char** argv) {
+    return test::RunEachTestInAProcess(argc, argv);
+}

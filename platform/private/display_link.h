@@ -7,18 +7,22 @@
 // type SOCK_SEQPACKET (one message a packet), M a shared memory file (memfd)
 // holding the screen. Numbers are little-endian.
 //
-// The screen, kScreenBytes long:
+// The screen, kScreenBytes long. The host makes it exactly that size and
+// seals it (F_SEAL_SHRINK, F_SEAL_GROW, F_SEAL_SEAL) before the guest gets
+// it, so that the mapping stays whole whatever the guest does; and it reads
+// every field as a value a guest may have written anything into.
 //   offset  size    field
 //   0       8       magic "NELVOSCR"
 //   8       4       format, 1
 //   12      4       host flags, written by the host before the guest starts:
 //                   bit 0 the host has no window, so time is virtual
 //   16      4       mode: 0 text 80x25, 1 graphics 640x480 in 16 colours
-//   20      4       pointer x, graphics pixels
-//   24      4       pointer y
+//                   (anything else is taken as text)
+//   20      4       pointer x, graphics pixels (cut to 0-639)
+//   24      4       pointer y (cut to 0-479)
 //   28      4       flags: bit 0 pointer shown, bit 1 text cursor shown
-//   32      4       text cursor row, 0-24
-//   36      4       text cursor column, 0-79
+//   32      4       text cursor row, 0-24 (cut to that)
+//   36      4       text cursor column, 0-79 (cut to that)
 //   40      24      reserved, 0
 //   64      153600  graphics: four bit planes of 38,400 bytes (blue, green,
 //                   red, intensity), 80 bytes a row, leftmost pixel in the
