@@ -120,6 +120,9 @@ class GuestBackend final : public Backend {
                 case link::kShown:
                     awaitingShown_ = false;
                     break;
+                case link::kPing:
+                    link::Send(socket_, link::Message{link::kPong, 0, 0, 0});
+                    break;
                 case link::kGo:
                     break;  // taken at the start already, when the program waited for it
                 default:
@@ -219,7 +222,13 @@ void AwaitGuestTurn() {
         link::Message m;
         const int got = link::Receive(socketFd, m);
         if (got == -1) _exit(0);  // let go before its turn: it never ran
-        if (got != 0) return;     // the go; anything else is the back end's to judge
+        if (got == 1 && m.type == link::kGo) {
+            // Answered before anything else, so that the host knows this
+            // run has begun (one that never answers is stopped, or stuck).
+            link::Send(socketFd, link::Message{link::kBegun, 0, 0, 0});
+            return;
+        }
+        if (got != 0) return;  // anything else is the back end's to judge
         if (!prepared) {
             // Started ahead of its turn: what the run will need of memory
             // is taken now, so that the turn costs no page faults for it.

@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "display_link.h"
 #include "hub.h"
@@ -15,6 +18,20 @@
 namespace pc {
 
 namespace {
+
+// A guest let go after waiting for its turn answers the go at once; one that
+// has not within this many seconds (stopped, say) is not going to.
+constexpr double kBegunWait = 1.0;
+// How often a guest that is served is asked whether it is there.
+constexpr double kPingInterval = 1.0;
+
+// Real time, whatever the back end's clock: a guest that does not answer is
+// a matter of the real world.
+double MonotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
 
 detail::HostedGuest& Guest() {
     return detail::TheMachine().guest;
@@ -93,8 +110,30 @@ void Drop(detail::HostedGuest& guest) {
 // The guest takes the input script up where this program leaves it, and
 // begins; false when it is gone.
 bool Begin() {
+    detail::HostedGuest& guest = Guest();
     detail::ScriptSave();
-    return detail::link::Send(Guest().socket, detail::link::Message{detail::link::kGo, 0, 0, 0});
+    guest.heardAt = MonotonicSeconds();
+    guest.pingedAt = guest.heardAt;
+    guest.pingAnswered = true;
+    return detail::link::Send(guest.socket, detail::link::Message{detail::link::kGo, 0, 0, 0});
+}
+
+// The guest's answer to the go, within kBegunWait: false when none comes (a
+// guest that is stopped, or gone), or something else comes first.
+bool AwaitBegun(detail::HostedGuest& guest) {
+    const double deadline = MonotonicSeconds() + kBegunWait;
+    for (;;) {
+        detail::link::Message m;
+        const int got = detail::link::Receive(guest.socket, m);
+        if (got == 1) {
+            guest.heardAt = MonotonicSeconds();
+            return m.type == detail::link::kBegun;
+        }
+        if (got < 0) return false;
+        const double left = deadline - MonotonicSeconds();
+        if (left <= 0) return false;
+        detail::WaitReadable({guest.socket}, left);
+    }
 }
 
 }  // namespace
@@ -117,7 +156,7 @@ bool GuestResume() {
     GuestEnd();
     Guest() = waiting;
     waiting = detail::HostedGuest{};
-    if (Begin()) return true;
+    if (Begin() && AwaitBegun(Guest())) return true;
     GuestEnd();
     return false;
 }
@@ -136,24 +175,38 @@ void GuestStarted() {
 GuestState ServeGuest(double seconds, std::string& error) {
     namespace link = detail::link;
     if (!Guest().attached) return GuestState::Closed;
+    detail::HostedGuest& guest = Guest();
+    // Asked first, so that the answer ends this turn's wait.
+    const double now = MonotonicSeconds();
+    if (guest.pingAnswered && now - guest.pingedAt >= kPingInterval &&
+        link::Send(guest.socket, link::Message{link::kPing, 0, 0, 0})) {
+        guest.pingAnswered = false;
+        guest.pingedAt = now;
+    }
     detail::Backend& b = detail::CurrentBackend();
     std::vector<int> fds = detail::WatchedDescriptors();
-    fds.push_back(Guest().socket);
+    fds.push_back(guest.socket);
     b.Idle(seconds, fds);
     b.Pump();
     for (;;) {
         link::Message m;
-        int got = link::Receive(Guest().socket, m);
+        int got = link::Receive(guest.socket, m);
         if (got == 0) return GuestState::Running;
         if (got == -1) return GuestState::Closed;
         if (got == -2) {
             error = "a message of the wrong length";
             return GuestState::Broken;
         }
+        guest.heardAt = MonotonicSeconds();
         switch (m.type) {
+            case link::kBegun:
+                break;
+            case link::kPong:
+                guest.pingAnswered = true;
+                break;
             case link::kFrame:
-                link::ReadFrame(Guest().screen);
-                link::Send(Guest().socket, link::Message{link::kShown, 0, 0, 0});
+                link::ReadFrame(guest.screen);
+                link::Send(guest.socket, link::Message{link::kShown, 0, 0, 0});
                 detail::PresentIfChanged(true);
                 return GuestState::Running;  // one frame at a time: the caller may look
             case link::kWarp:
@@ -164,6 +217,11 @@ GuestState ServeGuest(double seconds, std::string& error) {
                 return GuestState::Broken;
         }
     }
+}
+
+double GuestQuietSeconds() {
+    if (!Guest().attached) return 0;
+    return std::max(0.0, MonotonicSeconds() - Guest().heardAt);
 }
 
 void GuestEnd() {

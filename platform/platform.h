@@ -369,9 +369,12 @@ bool StartSession(std::string& error);
 std::string GuestConnect(std::string& error);
 // A connection for a child started ahead of its turn: the same entry, but
 // the child waits at its start, doing nothing, until GuestResume makes it
-// the guest (ending the one before) and lets it begin; false when it is gone.
-// GuestDropWaiting lets it go instead, and it ends without having run. One
-// child waits at a time.
+// the guest (ending the one before) and lets it begin. The child answers
+// the go at once; GuestResume waits up to a second of real time for that
+// answer, and without it (the child is stopped, stuck or gone) drops the
+// connection and returns false: the caller ends that child and starts a
+// fresh one. GuestDropWaiting lets it go instead, and it ends without having
+// run. One child waits at a time.
 std::string GuestConnectWaiting(std::string& error);
 bool GuestResume();
 void GuestDropWaiting();
@@ -382,6 +385,12 @@ enum class GuestState { Running, Closed, Broken };
 // passed. Closed: the guest's end is closed. Broken: it sent something that
 // is not a message; error says what.
 GuestState ServeGuest(double seconds, std::string& error);
+// While it is served the guest is asked about once a second whether it is
+// there, and answers at its next poll. The seconds, in real time, since the
+// attached guest last answered anything (0 when none is attached): a guest
+// that answers is not quiet much longer than a second plus the time between
+// two calls of ServeGuest.
+double GuestQuietSeconds();
 // Ends the connection. The guest's last picture stays on the screen until
 // this program draws.
 void GuestEnd();

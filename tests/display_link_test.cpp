@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "platform.h"
@@ -148,6 +149,17 @@ class DisplayLink : public ::testing::Test {
         waitpid(pid, nullptr, 0);
         ADD_FAILURE() << "the guest did not end";
         return state;
+    }
+
+    // Serves the guest until done() holds, for at most about limit seconds
+    // of real time; false when it never did.
+    bool ServeUntil(const std::function<bool()>& done, double limit) {
+        std::string error;
+        for (int turn = 0; turn < limit * 20; ++turn) {
+            if (done()) return true;
+            EXPECT_EQ(pc::ServeGuest(0.05, error), pc::GuestState::Running) << error;
+        }
+        return done();
     }
 
     test::TempDir hostDir_;
@@ -303,6 +315,79 @@ TEST_F(DisplayLink, AGuestCannotResizeTheScreenNorHarmTheHostWithItsFields) {
     pc::MouseInterrupt(where);
     EXPECT_EQ(where.cx, 639);
     EXPECT_EQ(where.dx, 0);
+}
+
+// Whether process pid runs program and sleeps (waiting for its turn, here).
+bool SleepsIn(pid_t pid, const std::string& program) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(proc + "/exe", ignored) !=
+        std::filesystem::canonical(program)) {
+        return false;
+    }
+    const std::string stat = test::ReadFile(proc + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
+}
+
+// A run started ahead of its turn answers the go as soon as it has it; one
+// that cannot (it is stopped) is dropped, and the host goes on.
+TEST_F(DisplayLink, AWaitingRunIsLetGoOnlyWhenItAnswersTheGo) {
+    StartHost();
+    struct Case {
+        bool stopped;
+        bool resumed;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.stopped ? "stopped" : "waiting");
+        test::TempDir dir;
+        test::WriteFile(dir / "input.scr", "wait 0.2\nkey Esc\n");
+        pid_t pid = StartGuest({NELVO_PROBE_EXE}, {"NELVO_SCRIPT=" + (dir / "input.scr")},
+                               Turn::Waits, dir / "out");
+        ASSERT_TRUE(test::WaitFor([&] { return SleepsIn(pid, NELVO_PROBE_EXE); },
+                                  std::chrono::seconds(20)));
+        if (c.stopped) kill(pid, SIGSTOP);
+        EXPECT_EQ(pc::GuestResume(), c.resumed);
+        if (!c.resumed) {
+            EXPECT_FALSE(pc::GuestResume()) << "the waiting connection is gone";
+            EXPECT_EQ(pc::GuestQuietSeconds(), 0) << "no guest is attached";
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            continue;
+        }
+        int code = -1;
+        std::string error;
+        Serve(pid, code, error);
+        pc::GuestEnd();
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(test::ReadFile(dir / "out"), "key <27>\n");
+    }
+}
+
+// A guest that is served is asked now and then whether it is there: one
+// that is stopped falls quiet, and answers again once it goes on, on the
+// host's virtual clock (the guest polls without pause) as on a real one (the
+// guest sleeps while it waits for input).
+TEST_F(DisplayLink, AServedGuestThatStopsFallsQuietAndAnswersWhenItGoesOn) {
+    StartHost();
+    for (const bool realTime : {false, true}) {
+        SCOPED_TRACE(realTime ? "real time" : "virtual time");
+        test::TempDir dir;
+        test::WriteFile(dir / "input.scr", "wait 600\nkey Esc\n");  // longer than the test
+        pid_t pid = StartGuest({NELVO_PROBE_EXE}, {"NELVO_SCRIPT=" + (dir / "input.scr")},
+                               Turn::Now, "", realTime);
+        EXPECT_TRUE(ServeUntil([] { return pc::IsGraphicsMode(); }, 20)) << "its first frame";
+        EXPECT_TRUE(ServeUntil([] { return pc::GuestQuietSeconds() < 0.5; }, 20));
+        kill(pid, SIGSTOP);
+        EXPECT_TRUE(ServeUntil([] { return pc::GuestQuietSeconds() > 2; }, 20));
+        kill(pid, SIGCONT);
+        EXPECT_TRUE(ServeUntil([] { return pc::GuestQuietSeconds() < 0.5; }, 20))
+            << "it answers again";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pc::GuestEnd();
+        pc::TextMode();
+    }
 }
 
 }  // namespace

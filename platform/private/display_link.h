@@ -43,10 +43,17 @@
 //     kButtons  a: bit 0 left, bit 1 right
 //     kClose    the window was closed
 //     kShown    the host has taken the frame; the guest may write the next
+//     kPing     are you there? The guest answers kPong at its next poll.
+//               The host sends one at most about once a second while it
+//               serves the guest, and only once the last was answered.
 //   guest to host:
 //     kFrame    the screen holds a whole new frame; the guest writes nothing
 //               into the screen until kShown comes back
 //     kWarp     a: x, b: y: the mouse driver moved the pointer itself
+//     kBegun    the go has come: the guest's first message, sent the moment
+//               it reads the go, before its program does anything (a host
+//               that lets a waiting guest begin waits a second for it)
+//     kPong     the answer to kPing
 // Anything else, or a message of another length, ends the connection.
 #pragma once
 
@@ -88,8 +95,11 @@ enum Type : uint32_t {
     kClose = 4,
     kShown = 5,
     kGo = 6,
+    kPing = 7,
     kFrame = 16,
     kWarp = 17,
+    kBegun = 18,
+    kPong = 19,
 };
 
 struct Message {

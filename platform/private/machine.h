@@ -261,6 +261,11 @@ struct HostedGuest {
     int childSocket = -1;    // the guest's end, until it has started
     int childMemory = -1;    // the guest's descriptor of the screen
     uint8_t* screen = nullptr;
+    // Whether it answers, on the monotonic clock: when it last sent
+    // anything (or was let go), and the last ping.
+    double heardAt = 0;
+    double pingedAt = 0;
+    bool pingAnswered = true;
 };
 
 struct Machine {
