@@ -113,4 +113,16 @@ TEST(Cycle, AShellReplacedWhileAProgramRanIsTheOneStartedNext) {
     EXPECT_EQ(test::ProgramsRunningFrom(dir.path()), 0);
 }
 
+// The run of the shell started ahead is stopped (SIGSTOP) while the program
+// runs: it cannot answer when its turn comes, so a fresh run takes its
+// place, the session goes on to its end, and the stopped one is gone.
+TEST(Cycle, AStoppedRunWaitingForItsTurnIsReplacedByAFreshOne) {
+    test::TempDir dir;
+    test::RunResult r = Cycle(dir, "wait 2\nkey Enter\nwait 1\n" +
+                                       Execute("pkill -STOP -x NELVO110.EXE; echo stopped") +
+                                       "wait 3\nkey e\nwait 1\nkey y\n");
+    EXPECT_EQ(r.exitCode, 1) << "the desktop came back and was left: " << r.out << r.err;
+    EXPECT_EQ(test::ProgramsRunningFrom(dir.path()), 0);
+}
+
 }  // namespace
