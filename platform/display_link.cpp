@@ -148,4 +148,21 @@ void ReadFrame(const uint8_t* screen) {
                 flags & kPointerShown);
 }
 
+std::string ReadPlace(const uint8_t* screen) {
+    // One read of the length: the guest may change it meanwhile, and what
+    // is copied is what the length said.
+    const uint32_t length = Get32(screen, kPlaceAt);
+    if (length > kPlaceTextBytes) return std::string();
+    return std::string(reinterpret_cast<const char*>(screen + kPlaceTextAt), length);
+}
+
+void WritePlace(uint8_t* screen, const std::string& place) {
+    if (place.size() > kPlaceTextBytes) {
+        Put32(screen, kPlaceAt, 0);
+        return;
+    }
+    std::copy(place.begin(), place.end(), screen + kPlaceTextAt);
+    Put32(screen, kPlaceAt, static_cast<uint32_t>(place.size()));
+}
+
 }  // namespace pc::detail::link

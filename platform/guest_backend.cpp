@@ -178,6 +178,8 @@ class GuestBackend final : public Backend {
 
     bool IsVirtualTime() const override { return virtual_; }
 
+    uint8_t* Screen() { return screen_; }
+
     void Finish() override {
         // The last picture is worth a short wait for the host to take the
         // one before it.
@@ -240,6 +242,28 @@ void AwaitGuestTurn() {
         pollfd readable{socketFd, POLLIN, 0};
         if (poll(&readable, 1, -1) < 0 && errno != EINTR) return;
     }
+}
+
+namespace {
+
+GuestBackend* TheGuestBackend() {
+    return dynamic_cast<GuestBackend*>(TheMachine().pacing.backend.get());
+}
+
+}  // namespace
+
+bool GuestLinkPlace(std::string& place) {
+    GuestBackend* guest = TheGuestBackend();
+    if (!guest) return false;
+    place = link::ReadPlace(guest->Screen());
+    return true;
+}
+
+bool PutGuestLinkPlace(const std::string& place) {
+    GuestBackend* guest = TheGuestBackend();
+    if (!guest) return false;
+    link::WritePlace(guest->Screen(), place);
+    return true;
 }
 
 Backend* OpenGuestBackend(const std::string& name, std::string& error) {

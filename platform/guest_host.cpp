@@ -107,11 +107,11 @@ void Drop(detail::HostedGuest& guest) {
     guest = detail::HostedGuest{};
 }
 
-// The guest takes the input script up where this program leaves it, and
-// begins; false when it is gone.
+// The guest takes the input script up where this program leaves it (its
+// place goes into the guest's screen), and begins; false when it is gone.
 bool Begin() {
     detail::HostedGuest& guest = Guest();
-    detail::ScriptSave();
+    detail::link::WritePlace(guest.screen, detail::ScriptPlace());
     guest.heardAt = MonotonicSeconds();
     guest.pingedAt = guest.heardAt;
     guest.pingAnswered = true;
@@ -157,7 +157,9 @@ bool GuestResume() {
     Guest() = waiting;
     waiting = detail::HostedGuest{};
     if (Begin() && AwaitBegun(Guest())) return true;
-    GuestEnd();
+    // The script's place stays where it is: this program wrote it into the
+    // guest's screen and has it still.
+    Drop(Guest());
     return false;
 }
 
@@ -226,10 +228,12 @@ double GuestQuietSeconds() {
 
 void GuestEnd() {
     if (!Guest().attached) return;
+    // The script's place as the guest left it, taken before its screen goes.
+    const std::string place = detail::link::ReadPlace(Guest().screen);
     Drop(Guest());
     detail::PointerState p = detail::Pointer();
     detail::ShowPointer(p.x, p.y, false);
-    detail::ScriptResume();
+    detail::ScriptTakePlace(place);
 }
 
 namespace detail {

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -28,6 +28,13 @@ constexpr int kPollsPerPointerStep = 64;
 // The longest script read: far more than any run needs, and a file that
 // never ends (a device) is refused rather than read into memory.
 constexpr size_t kLongestScript = 1 << 20;
+// The longest place file read: a place takes a line or four.
+constexpr size_t kLongestPlaceFile = 4096;
+// The longest wait a step can ask for, which a place cannot stretch.
+constexpr double kLongestWait = 86400;
+// A clock of a place before this (local seconds since 1970, the year
+// 10000) can be the clock; anything later, or not above 0, cannot.
+constexpr double kLatestClock = 253402300800.0;
 
 using Kind = ScriptKind;
 using Action = ScriptAction;
@@ -196,7 +203,7 @@ std::string ParseLine(const std::string& raw, int lineNo, const std::string& scr
     } else if (verb == "wait") {
         char* end = nullptr;
         a.seconds = args.size() == 1 ? std::strtod(args[0].c_str(), &end) : -1;
-        if (args.size() != 1 || *end || !(a.seconds >= 0) || a.seconds > 86400) {
+        if (args.size() != 1 || *end || !(a.seconds >= 0) || a.seconds > kLongestWait) {
             return "wait needs SECONDS";
         }
         a.kind = Kind::Wait;
@@ -261,32 +268,71 @@ bool ReadScriptFile(const std::string& name, std::string& text, std::string& why
     return ok;
 }
 
-void ReadPosition(Player& p) {
-    std::ifstream in(p.posFile);
-    if (!in) return;
-    size_t next = 0;
-    int x = 0, y = 0, buttons = 0;
-    double clock = 0;
-    std::string word;
-    if (!(in >> word >> next) || word != "action") return;
-    if (in >> word >> x >> y >> buttons && word == "mouse") {
-        p.mouseX = x;
-        p.mouseY = y;
-        p.mouseButtons = buttons;
+// A word that is a whole number, all of it (a number out of range is cut to
+// the range of long long).
+bool WholeNumber(const std::string& word, long long& value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    value = std::strtoll(word.c_str(), &end, 10);
+    return *end == '\0';
+}
+
+bool FiniteNumber(const std::string& word, double& value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return *end == '\0' && std::isfinite(value);
+}
+
+// A place as ScriptPlace writes it. Each line is taken on its own; one that
+// is not what it should be is left out. Without its action it is no place.
+struct Place {
+    long long next = -1;
+    bool mouse = false;
+    long long x = 0, y = 0, buttons = 0;
+    bool clock = false;
+    double clockAt = 0;
+    bool waiting = false;
+    double waitingUntil = 0;
+};
+
+bool ParsePlace(const std::string& text, Place& place) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::vector<std::string> w;
+        for (std::string word; in >> word && w.size() < 5;) w.push_back(word);
+        if (w.empty()) continue;
+        long long a = 0, b = 0, c = 0;
+        double d = 0;
+        if (w[0] == "action" && w.size() == 2 && WholeNumber(w[1], a) && a >= 0) {
+            place.next = a;
+        } else if (w[0] == "mouse" && w.size() == 4 && WholeNumber(w[1], a) &&
+                   WholeNumber(w[2], b) && WholeNumber(w[3], c)) {
+            place.mouse = true;
+            place.x = a;
+            place.y = b;
+            place.buttons = c;
+        } else if (w[0] == "clock" && w.size() == 2 && FiniteNumber(w[1], d) && d > 0 &&
+                   d < kLatestClock) {
+            place.clock = true;
+            place.clockAt = d;
+        } else if (w[0] == "waiting" && w.size() == 2 && FiniteNumber(w[1], d)) {
+            place.waiting = true;
+            place.waitingUntil = d;
+        }
     }
-    if (in >> word >> clock && word == "clock" && CurrentBackend().IsVirtualTime()) {
-        ClockStartAt(clock);
-    }
-    p.next = next <= p.actions.size() ? next : p.actions.size();
-    // A wait that the last program began goes on here, until the clock
-    // reaches its end.
-    double until = 0;
-    if (in >> word >> until && word == "waiting" && p.next > 0 &&
-        p.actions[p.next - 1].kind == Kind::Wait) {
-        p.pending = true;
-        p.polls = 0;
-        p.waitUntil = CurrentBackend().Elapsed() + (until - ClockSecondsSinceEpoch());
-    }
+    return place.next >= 0;
+}
+
+// The place file's text, "" when there is none to read.
+std::string ReadPlaceFile(const std::string& name) {
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::string();
+    std::string text;
+    if (ReadAtMost(fd, kLongestPlaceFile, text) != 1) text.clear();
+    close(fd);
+    return text;
 }
 
 void Apply(Player& p, const Action& a) {
@@ -390,15 +436,56 @@ bool ScriptLoad() {
         std::exit(2);
     }
     p.active = true;
+    p.loaded = true;
+    // A place file named is one the run can keep its place in, or the run
+    // does not begin: a run that could not keep it would replay the script
+    // from the top next time.
     p.posFile = Environ("NELVO_SCRIPT_POS");
+    if (!p.posFile.empty()) {
+        const int fd = open(p.posFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            std::fprintf(stderr, "NELVO_SCRIPT_POS: cannot write %s\n", p.posFile.c_str());
+            std::exit(2);
+        }
+        close(fd);
+    }
     return true;
 }
 
 void ScriptResume() {
+    const Player& p = ThePlayer();
+    if (!p.active || !p.loaded) return;
+    // A guest of a host's display has its place from there; a program on
+    // its own from NELVO_SCRIPT_POS, when that is set.
+    std::string place;
+    if (!GuestLinkPlace(place)) {
+        if (p.posFile.empty()) return;
+        place = ReadPlaceFile(p.posFile);
+    }
+    ScriptTakePlace(place);
+}
+
+void ScriptTakePlace(const std::string& text) {
     Player& p = ThePlayer();
-    if (!p.active || p.posFile.empty()) return;
+    Place place;
+    if (!p.active || !p.loaded || !ParsePlace(text, place)) return;
     p.pending = false;
-    ReadPosition(p);
+    p.next = std::min(static_cast<size_t>(place.next), p.actions.size());
+    if (place.mouse) {
+        p.mouseX = static_cast<int>(std::clamp(place.x, 0LL, kScreenWidth - 1LL));
+        p.mouseY = static_cast<int>(std::clamp(place.y, 0LL, kScreenHeight - 1LL));
+        p.mouseButtons = static_cast<int>(std::clamp(place.buttons, 0LL, 3LL));
+    }
+    if (place.clock && CurrentBackend().IsVirtualTime()) ClockStartAt(place.clockAt);
+    // A wait that the last program began goes on here, until the clock
+    // reaches its end (and no longer than a wait can be).
+    if (place.waiting && p.next > 0 && p.actions[p.next - 1].kind == Kind::Wait) {
+        const double left =
+            std::clamp(place.waitingUntil - ClockSecondsSinceEpoch(), 0.0, kLongestWait);
+        p.pending = true;
+        p.polls = 0;
+        p.waitUntil = CurrentBackend().Elapsed() + left;
+    }
     HostInput({.kind = HostEvent::Kind::MouseMove, .x = p.mouseX, .y = p.mouseY});
     HostInput({.kind = HostEvent::Kind::MouseButtons, .buttons = p.mouseButtons});
 }
@@ -441,9 +528,9 @@ bool ScriptProgressed() {
     return progressed;
 }
 
-void ScriptSave() {
+std::string ScriptPlace() {
     const Player& p = ThePlayer();
-    if (!p.active || p.posFile.empty()) return;
+    if (!p.active || !p.loaded) return std::string();
     // An applied step counts as taken: what the program had not read yet is
     // lost with it, as keys typed ahead of a program that ends are. Only a
     // wait goes on in the next program, for the time it has left.
@@ -458,11 +545,19 @@ void ScriptSave() {
                                   "waiting %.6f\n", now + left);
         }
     }
+    return std::string(text, static_cast<size_t>(std::min<int>(size, sizeof text - 1)));
+}
+
+void ScriptSave() {
+    const Player& p = ThePlayer();
+    const std::string place = ScriptPlace();
+    if (place.empty() || PutGuestLinkPlace(place) || p.posFile.empty()) return;
     // Written over in place and then cut to length: emptying a file first
     // makes some file systems flush it at once, on every hand-over.
-    int fd = open(p.posFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    int fd = open(p.posFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) return;
-    if (pwrite(fd, text, static_cast<size_t>(size), 0) == size) ftruncate(fd, size);
+    const auto size = static_cast<ssize_t>(place.size());
+    if (pwrite(fd, place.data(), place.size(), 0) == size) ftruncate(fd, size);
     close(fd);
 }
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +163,32 @@ class DisplayLink : public ::testing::Test {
         return done();
     }
 
+    // The place the host leaves in a guest's screen, as a fake guest finds
+    // it at its start.
+    std::string PlaceHandedOn() {
+        int pipeEnds[2];
+        EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        pid_t pid = StartFakeGuest([&](int, int memory) {
+            uint8_t block[4 + link::kPlaceTextBytes];
+            if (pread(memory, block, sizeof block, link::kPlaceAt) != sizeof block) return 1;
+            const uint32_t length = link::Get32(block, 0);
+            if (length > link::kPlaceTextBytes) return 2;
+            return write(pipeEnds[1], block + 4, length) == static_cast<ssize_t>(length) ? 0 : 3;
+        });
+        close(pipeEnds[1]);
+        int code = -1;
+        std::string error;
+        Serve(pid, code, error);
+        pc::GuestEnd();
+        EXPECT_EQ(code, 0);
+        std::string place;
+        char buffer[512];
+        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            place.append(buffer, n);
+        close(pipeEnds[0]);
+        return place;
+    }
+
     test::TempDir hostDir_;
 };
 
@@ -169,9 +196,7 @@ TEST_F(DisplayLink, TheGuestsPictureIsShownByTheHost) {
     StartHost();
     test::TempDir dir;
     test::WriteFile(dir / "input.scr", "wait 0.2\nclick 100 120\nwait 0.2\nkey Esc\n");
-    test::WriteFile(dir / "pos", "");
-    pid_t pid = StartGuest({NELVO_PROBE_EXE}, {"NELVO_SCRIPT=" + (dir / "input.scr"),
-                                               "NELVO_SCRIPT_POS=" + (dir / "pos")});
+    pid_t pid = StartGuest({NELVO_PROBE_EXE}, {"NELVO_SCRIPT=" + (dir / "input.scr")});
     int code = -1;
     std::string error;
     Serve(pid, code, error);
@@ -181,8 +206,6 @@ TEST_F(DisplayLink, TheGuestsPictureIsShownByTheHost) {
     EXPECT_EQ(pc::Point(100, 120), 14) << "the probe's mark of the click";
     EXPECT_EQ(pc::Point(300, 100), 3) << "its background";
     for (int c = 0; c < 16; ++c) EXPECT_EQ(pc::Point(c * 40 + 20, 460), c) << "colour " << c;
-    EXPECT_EQ(test::ReadFile(dir / "pos").rfind("action 6\n", 0), 0u)
-        << "the guest played the script to its end";
 }
 
 // Every way a program draws counts as a change of its picture, so that the
@@ -292,7 +315,7 @@ TEST_F(DisplayLink, AGuestCannotResizeTheScreenNorHarmTheHostWithItsFields) {
              link::Put32(screen, link::kFlagsAt, ~0U);
              link::Put32(screen, link::kCursorRowAt, 1000);
              link::Put32(screen, link::kCursorColAt, ~0U);
-             std::fill(screen + link::kTextAt, screen + link::kScreenBytes, 0xFF);
+             std::fill(screen + link::kTextAt, screen + link::kPlaceAt, 0xFF);
              const bool sent = link::Send(socket, link::Message{link::kFrame, 0, 0, 0});
              return sent && AwaitMessage(socket, link::kShown) ? 0 : 8;
          }},
@@ -388,6 +411,133 @@ TEST_F(DisplayLink, AServedGuestThatStopsFallsQuietAndAnswersWhenItGoesOn) {
         pc::GuestEnd();
         pc::TextMode();
     }
+}
+
+// The script's place goes with the display: each guest goes on where the
+// one before it left off, and no file keeps it.
+TEST_F(DisplayLink, TheScriptsPlaceGoesFromGuestToGuestThroughTheHost) {
+    const std::string script = "key a\nkey Esc\nwait 0.1\nkey b\nmove 10 20\nkey Esc\n";
+    StartHost(script);
+    test::TempDir dir;
+    test::WriteFile(dir / "input.scr", script);
+    for (const char* out : {"key a\nkey <27>\n", "key b\nkey <27>\n"}) {
+        pid_t pid = StartGuest({NELVO_PROBE_EXE}, {"NELVO_SCRIPT=" + (dir / "input.scr")},
+                               Turn::Now, dir / "out");
+        int code = -1;
+        std::string error;
+        Serve(pid, code, error);
+        pc::GuestEnd();
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(test::ReadFile(dir / "out"), out);
+    }
+    EXPECT_EQ(PlaceHandedOn().rfind("action 6\nmouse 10 20 0\nclock ", 0), 0u);
+}
+
+// A fake guest that leaves text as the place, with length as the length
+// of its text (the text's own when it is UINT32_MAX).
+int LeavePlace(int memory, const std::string& text, uint32_t length = UINT32_MAX) {
+    uint8_t block[4 + link::kPlaceTextBytes] = {};
+    link::Put32(block, 0, length == UINT32_MAX ? static_cast<uint32_t>(text.size()) : length);
+    std::copy_n(text.begin(), std::min(text.size(), link::kPlaceTextBytes), block + 4);
+    return pwrite(memory, block, sizeof block, link::kPlaceAt) == sizeof block ? 0 : 1;
+}
+
+// What a guest leaves as the place is read as anything could be there: a
+// length past the block, what is no place, numbers the script has no room
+// for. The host hands on what it took up, cut to its script.
+struct PlaceCase {
+    const char* what;
+    std::string text;
+    uint32_t length;       // of the text; UINT32_MAX: the text's own
+    std::string handedOn;  // what the place the host hands on begins with
+};
+
+std::ostream& operator<<(std::ostream& out, const PlaceCase& c) {
+    return out << c.what;
+}
+
+class DisplayLinkPlace : public DisplayLink, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(DisplayLinkPlace, IsTakenUpOnlyAsFarAsItMakesSense) {
+    StartHost("key a\nkey Esc\nwait 5\nkey b\nkey Esc\n");
+    const PlaceCase& c = GetParam();
+    pid_t pid =
+        StartFakeGuest([&](int, int memory) { return LeavePlace(memory, c.text, c.length); });
+    int code = -1;
+    std::string error;
+    Serve(pid, code, error);
+    pc::GuestEnd();
+    EXPECT_EQ(code, 0);
+    const std::string place = PlaceHandedOn();
+    EXPECT_EQ(place.rfind(c.handedOn, 0), 0u) << place;
+}
+
+const std::string kUnmoved = "action 0\nmouse 320 240 0\nclock ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayLinkPlace,
+    ::testing::Values(
+        PlaceCase{"a place", "action 2\nmouse 10 20 1\nclock 2000000000\n", UINT32_MAX,
+                  "action 2\nmouse 10 20 1\nclock 2000000000."},
+        PlaceCase{"numbers past the script and the screen",
+                  "action 99999999999999999999999\nmouse 99999 -7 12\n", UINT32_MAX,
+                  "action 5\nmouse 639 0 3\nclock "},
+        PlaceCase{"a length past the block", "action 2\n", 0xFFFFFFF0, kUnmoved},
+        PlaceCase{"a negative action", "action -1\nmouse 5 5 1\n", UINT32_MAX, kUnmoved},
+        PlaceCase{"no action", "mouse 5 5 1\nclock 2000000000\n", UINT32_MAX, kUnmoved},
+        PlaceCase{"bytes", std::string("\xFF\0action 3\n\x01", 12), UINT32_MAX, kUnmoved},
+        PlaceCase{"lines of another kind left out",
+                  "mouse 1 2\naction 1\nclock nan\nwaiting inf\naction 1 1\n", UINT32_MAX,
+                  "action 1\nmouse 320 240 0\n"}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        }
+        return name;
+    });
+
+// A wait under way that a guest hands back goes on for no longer than a
+// wait can be.
+TEST_F(DisplayLink, AWaitHandedBackLastsNoLongerThanAWaitCan) {
+    StartHost("key a\nkey Esc\nwait 5\nkey b\nkey Esc\n");
+    pid_t pid = StartFakeGuest([](int, int memory) {
+        return LeavePlace(memory, "action 3\nclock 2000000000\nwaiting 1e300\n");
+    });
+    int code = -1;
+    std::string error;
+    Serve(pid, code, error);
+    pc::GuestEnd();
+    EXPECT_EQ(code, 0);
+    const std::string place = PlaceHandedOn();
+    double clock = 0, until = 0;
+    ASSERT_EQ(std::sscanf(place.c_str(), "action 3\nmouse %*d %*d %*d\nclock %lf\nwaiting %lf",
+                          &clock, &until),
+              2)
+        << place;
+    EXPECT_NEAR(until - clock, 86400.0, 1.0) << place;
+}
+
+// A whole cycle with nowhere to make a temporary file: the script goes on
+// from run to run of the shell all the same, so the command runs once.
+TEST(DisplayLinkCycle, TheScriptGoesOnFromRunToRunWithoutATemporaryFolder) {
+    test::TempDir dir;
+    test::WriteFile(dir / "input.scr",
+                    "wait 2\nkey Enter\n"  // the tip of the day
+                    "wait 1\nkey x\nwait 1\nkey n\n"
+                    "key Backspace\nkey Backspace\nkey Backspace\n"
+                    "type echo made >> made.txt\n"
+                    "key Enter\nkey Enter\n"
+                    "wait 1\nkey Enter\n"  // the console's PAUSE
+                    "wait 2\nkey e\nwait 1\nkey y\n");
+    test::RunResult r =
+        test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
+                  {{"NELVO_SCRIPT", dir / "input.scr"},
+                   {"NELVO_CLOCK", "2026-03-05 09:30:00"},
+                   {"TMPDIR", dir / "missing"}},
+                  "", 90);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_EQ(test::ReadFile(dir / "c/NELVO/made.txt"), "made\n");
 }
 
 }  // namespace

@@ -125,6 +125,22 @@ TEST(ScriptPlayer, ReadsTheScriptOnlyFromAFileOfAtMostAMegabyte) {
     }
 }
 
+// A place file that cannot be written would have every run start from the
+// top: the run is refused instead.
+TEST(ScriptPlayer, RefusesAPlaceFileItCannotWrite) {
+    test::TempDir dir;
+    test::WriteFile(dir / "input.scr", "key Esc\n");
+    for (const std::string& place : {dir.path(), dir / "missing/pos"}) {
+        SCOPED_TRACE(place);
+        test::RunResult r = test::Run(
+            {NELVO_PROBE_EXE}, {{"NELVO_SCRIPT", dir / "input.scr"}, {"NELVO_SCRIPT_POS", place}},
+            dir.path(), 20);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "NELVO_SCRIPT_POS: cannot write " + place + "\n");
+    }
+}
+
 TEST(ScriptPlayer, EndsTheRunWhenTheScriptRunsOut) {
     test::TempDir dir;
     test::RunResult r = Probe(dir, "key q\nwait 1\n");

@@ -13,7 +13,7 @@
 // every field as a value a guest may have written anything into.
 //   offset  size    field
 //   0       8       magic "NELVOSCR"
-//   8       4       format, 1
+//   8       4       format, 2
 //   12      4       host flags, written by the host before the guest starts:
 //                   bit 0 the host has no window, so time is virtual
 //   16      4       mode: 0 text 80x25, 1 graphics 640x480 in 16 colours
@@ -30,6 +30,17 @@
 //   153664  4000    text: 25 rows of 80 cells, a cell being the character
 //                   (code page 437) and its attribute (bits 0-3 foreground,
 //                   4-6 background colour)
+//   157664  4       the input script's place: the length of its text, 0-252
+//                   (0: none kept; a longer length counts as none)
+//   157668  252     the place as text, as NELVO_SCRIPT_POS holds it: lines
+//                   "action N", "mouse X Y BUTTONS", "clock SECONDS" and,
+//                   while a wait is under way, "waiting SECONDS"
+//
+// The place goes with the display: the host writes its player's place
+// before the go, the guest takes it up at its start and writes where it
+// left off when it ends, and the host takes that up when it ends the
+// connection. A place that does not read as one is ignored, and its
+// numbers are cut to what the script has (the action) or can mean.
 //
 // Messages are kMessageBytes long: a 32-bit type and three 32-bit signed
 // values a, b, c (unused ones 0).
@@ -59,6 +70,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform.h"
 
@@ -69,7 +81,7 @@ struct HostEvent;
 namespace pc::detail::link {
 
 constexpr char kMagic[8] = {'N', 'E', 'L', 'V', 'O', 'S', 'C', 'R'};
-constexpr uint32_t kFormat = 1;
+constexpr uint32_t kFormat = 2;
 
 constexpr size_t kMagicAt = 0;
 constexpr size_t kFormatAt = 8;
@@ -82,7 +94,12 @@ constexpr size_t kCursorRowAt = 32;
 constexpr size_t kCursorColAt = 36;
 constexpr size_t kPlanesAt = 64;
 constexpr size_t kTextAt = kPlanesAt + 4 * kPlaneBytes;
-constexpr size_t kScreenBytes = kTextAt + 25 * 80 * 2;
+constexpr size_t kPlaceAt = kTextAt + 25 * 80 * 2;
+constexpr size_t kPlaceTextAt = kPlaceAt + 4;
+constexpr size_t kPlaceTextBytes = 252;
+constexpr size_t kScreenBytes = kPlaceTextAt + kPlaceTextBytes;
+static_assert(kTextAt == 153664 && kPlaceAt == 157664 && kScreenBytes == 157920,
+              "the offsets the table above gives");
 
 constexpr uint32_t kHostVirtualTime = 1;
 constexpr uint32_t kPointerShown = 1;
@@ -140,5 +157,11 @@ bool InputOfMessage(const Message& m, HostEvent& event);
 // The frame in the shared screen and the machine's own screen state.
 void WriteFrame(uint8_t* screen);       // the machine's screen into the shared one
 void ReadFrame(const uint8_t* screen);  // the shared screen onto the machine's
+
+// The input script's place in the shared screen: "" when none is kept, or
+// when the length there is beyond the block. Writing a text longer than
+// the block keeps none.
+std::string ReadPlace(const uint8_t* screen);
+void WritePlace(uint8_t* screen, const std::string& place);
 
 }  // namespace pc::detail::link

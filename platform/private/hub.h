@@ -100,21 +100,37 @@ void ReleaseQueuedButtons();
 bool GuestAttached();
 bool GuestInput(const HostEvent& event);
 
+// The input script's place in the screen that a guest shares with its
+// host's display (guest_backend.cpp): false when this program is no guest.
+bool GuestLinkPlace(std::string& place);
+bool PutGuestLinkPlace(const std::string& place);
+
 // Keyboard and script bookkeeping.
 bool KeyBufferEmpty();
 void KeyConsumedByProgram(bool gotKey);  // Inkey reports what it found
 
 // The script player (script_player.cpp).
 // Reads NELVO_SCRIPT; exits with code 2 when it is not a regular file of at
-// most 1 MB, or has a bad step.
+// most 1 MB, has a bad step, or NELVO_SCRIPT_POS names a file that cannot be
+// written.
 bool ScriptLoad();
 // Reads a script's text as the player's steps (relative files from dir);
 // the number of the first bad line with the reason in error, or 0.
 int ParseScript(const std::string& text, const std::string& dir, std::string& error);
 size_t ScriptSteps();  // how many steps the player holds
-void ScriptResume();   // takes up the position kept in NELVO_SCRIPT_POS
+// The player's place: where it goes on from, the host mouse as it left
+// it, the clock and a wait under way. A guest of a host's display keeps it
+// in the screen it shares with the host (display_link.h), a program on its
+// own in NELVO_SCRIPT_POS when that is set.
+void ScriptResume();  // takes it up at the start
 void ScriptPoll(Poll kind);
-void ScriptSave();  // keeps the position in NELVO_SCRIPT_POS
+void ScriptSave();  // keeps it, at the end
+// The place as text (as NELVO_SCRIPT_POS holds it); "" when the player keeps
+// none (no NELVO_SCRIPT). ScriptTakePlace takes up such a text from anyone:
+// one that does not read as a place changes nothing, and its numbers are
+// cut to this script's steps and to what they can mean.
+std::string ScriptPlace();
+void ScriptTakePlace(const std::string& place);
 bool ScriptActive();
 bool ScriptFinished();
 bool ScriptProgressed();  // true once after a step was applied

@@ -168,7 +168,8 @@ struct ScriptState {
     bool progressed = false;
     // The host mouse as the script left it.
     int mouseX = kScreenWidth / 2, mouseY = kScreenHeight / 2, mouseButtons = 0;
-    std::string posFile;
+    bool loaded = false;  // the steps came from NELVO_SCRIPT: the place means something
+    std::string posFile;  // NELVO_SCRIPT_POS, for a run without a host's display
 };
 
 // --- DOS: drives, open files, the directory search -------------------------
