@@ -22,6 +22,8 @@
 #                       not configured and built again (so that a long run
 #                       goes on with one build while the sources change)
 #   NELVO_FUZZ_KEEP_CORPUS  1: the corpora stay in the output folder
+#   NELVO_FUZZ_SEEDS    0: each target starts from an empty corpus, without its
+#                       seeds (the dictionary stays), as its rate is measured
 #
 # Each target takes inputs up to the length its files need (max_len below):
 # longer ones only repeat what shorter ones do, at a higher cost.
@@ -98,11 +100,13 @@ run_one() {
   local name=$1 short=${1%_fuzz}
   local corpus=$out/corpus/$short
   mkdir -p "$corpus" "$scratch/$short"
-  [ -d "tests/fuzz/corpus/$short" ] && cp tests/fuzz/corpus/"$short"/* "$corpus"/
-  for seed in $(data_seeds "$short"); do cp "$seed" "$corpus/"; done
-  for seed in $(prefixed_seeds "$short"); do
-    { printf '\0'; cat "$seed"; } >"$corpus/data-$(basename "$seed")"
-  done
+  if [ "${NELVO_FUZZ_SEEDS:-1}" != 0 ]; then
+    [ -d "tests/fuzz/corpus/$short" ] && cp tests/fuzz/corpus/"$short"/* "$corpus"/
+    for seed in $(data_seeds "$short"); do cp "$seed" "$corpus/"; done
+    for seed in $(prefixed_seeds "$short"); do
+      { printf '\0'; cat "$seed"; } >"$corpus/data-$(basename "$seed")"
+    done
+  fi
   local args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -max_len="$(max_len "$short")"
     -artifact_prefix="$out/crashes/$short-")
   [ -n "${NELVO_FUZZ_RUNS:-}" ] && args+=(-runs="$NELVO_FUZZ_RUNS")
