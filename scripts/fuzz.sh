@@ -60,7 +60,7 @@ trap 'rm -rf "$scratch"' EXIT
 data_seeds() {
   case $1 in
     font) echo data/DATA/FONTS/*.FNT ;;
-    icon) echo data/DATA/IMAGES/*.BIF ;;
+    icon | iconedit) echo data/DATA/IMAGES/*.BIF ;;
     tips) echo data/DATA/DAILYTIP.DAT ;;
     script) echo scripts/tour.scr ;;
   esac

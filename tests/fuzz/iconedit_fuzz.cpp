@@ -4,6 +4,11 @@
 // read is what the shell draws; whatever is read holds only colours 0-15 and
 // transparent, and writes out and reads back the same; a refusal leaves the
 // cells as they were and says why.
+// Seeds: the shipped icons (scripts/fuzz.sh names them), and in
+// corpus/iconedit .BIF files with bytes after the cells, one byte short, and
+// with values beyond the colours; 32 x 32 PNGs written by the editor's Export
+// (*-exported.png) and made from those by ImageMagick in the other colour
+// types, 16 bits a channel and interlaced; one 33 x 32, and one cut short.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
