@@ -149,7 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
-    if (!SameLines(g_viewer.TextLines, content, loaded == kTrue ? plain : DisplayLines())) {
+    // Both sides lvalues, so that the lines are not copied for the call.
+    static const DisplayLines kNoLines;
+    if (!SameLines(g_viewer.TextLines, content, loaded == kTrue ? plain : kNoLines)) {
         __builtin_trap();
     }
     // Nothing of the list outlives the input, so that every input frees what
