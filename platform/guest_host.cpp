@@ -226,6 +226,14 @@ double GuestQuietSeconds() {
     return std::max(0.0, MonotonicSeconds() - Guest().heardAt);
 }
 
+void GuestShowAgain() {
+    if (!Guest().attached) return;
+    // The last frame the guest sent is in its screen, unless the guest is
+    // writing the next one there now, which then comes at once.
+    detail::link::ReadFrame(Guest().screen);
+    detail::PresentIfChanged(true);
+}
+
 void GuestEnd() {
     if (!Guest().attached) return;
     // The script's place as the guest left it, taken before its screen goes.

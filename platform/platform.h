@@ -391,6 +391,9 @@ GuestState ServeGuest(double seconds, std::string& error);
 // that answers is not quiet much longer than a second plus the time between
 // two calls of ServeGuest.
 double GuestQuietSeconds();
+// The guest's last frame on the display again, after this program drew
+// over it (to tell that the guest does not answer, say).
+void GuestShowAgain();
 // Ends the connection. The guest's last picture stays on the screen until
 // this program draws.
 void GuestEnd();

@@ -56,7 +56,7 @@ void EndSession() {
 // started ahead for it, if that is a run of argv, or a new one. When it has
 // shown its screen, the run after it (next) is started to wait for its turn.
 ShellOutcome RunShell(const std::vector<std::string>& argv, const ChildOptions& options,
-                      const std::vector<std::string>& next) {
+                      const std::vector<std::string>& next, Console& console) {
     ShellOutcome run;
     std::string error;
     DisplayGuest shell;
@@ -72,7 +72,7 @@ ShellOutcome RunShell(const std::vector<std::string>& argv, const ChildOptions& 
         if (!shell.Start(argv, options, run.result.error)) return run;
     }
     bool shown = false;
-    const GuestOutcome served = shell.Serve(run.result, error, [&] {
+    const GuestOutcome served = shell.Serve(run.result, error, &console, [&] {
         if (!shown && pc::IsGraphicsMode()) {
             // The first picture of the graphics screen: on a re-entry, the
             // desktop as the shell left it.
@@ -140,7 +140,7 @@ int RunBootCycle(const CycleOptions& options) {
     std::vector<std::string> argv = {shell, "/BOOT"};
     const std::vector<std::string> reentry = {shell};
     for (;;) {
-        ShellOutcome run = RunShell(argv, shellOptions, reentry);
+        ShellOutcome run = RunShell(argv, shellOptions, reentry, console);
         const ChildResult& r = run.result;
         if (!r.started) {
             std::fprintf(stderr, "nelvo: cannot start %s: %s\n", shell.c_str(), r.error.c_str());

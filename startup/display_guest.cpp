@@ -5,7 +5,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
+#include "console.h"
 #include "platform.h"
 
 namespace startup {
@@ -14,6 +17,18 @@ namespace {
 
 // A program asked to stop has this long to end while it is served.
 constexpr std::chrono::seconds kStopGrace{2};
+// A program that has not answered for this long is told of.
+constexpr double kQuietTold = 5.0;
+
+// Whether a process is stopped (by SIGSTOP, SIGTSTP or a debugger).
+bool Stopped(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() &&
+           (line[name + 2] == 'T' || line[name + 2] == 't');
+}
 
 // What tells one program file from another: a program started ahead runs
 // only the one that is there when its turn comes.
@@ -76,8 +91,17 @@ bool DisplayGuest::Waiting() const {
 
 bool DisplayGuest::Resume(const std::vector<std::string>& argv) {
     if (!waiting_) return false;
-    if (argv_ != argv || stamp_ != ProgramStamp(argv[0]) || !pc::GuestResume()) {
+    if (argv_ != argv || stamp_ != ProgramStamp(argv[0])) {
         Drop();
+        return false;
+    }
+    if (!pc::GuestResume()) {
+        // It did not answer its go: stopped or stuck, it will not end by
+        // itself.
+        waiting_ = false;
+        connected_ = false;
+        ChildResult ignored;
+        StopChild(child_, SIGKILL, 1.0, ignored);
         return false;
     }
     waiting_ = false;
@@ -93,15 +117,40 @@ void DisplayGuest::Drop() {
     if (!WaitChild(child_, 1.0, ignored)) StopChild(child_, SIGKILL, 1.0, ignored);
 }
 
-GuestOutcome DisplayGuest::Serve(ChildResult& result, std::string& error,
+// The console takes the display while the program does not answer, and
+// gives it back once it does.
+void DisplayGuest::TellIfQuiet(Console& console) {
+    const double quiet = pc::GuestQuietSeconds();
+    if (!told_ && quiet >= kQuietTold) {
+        told_ = true;
+        const std::string name = std::filesystem::path(argv_[0]).filename().string();
+        const std::string pid = std::to_string(child_.pid);
+        console.Show();
+        console.Write(name + " (process " + pid + ") has not answered for " +
+                      std::to_string(static_cast<int>(kQuietTold)) + " seconds: " +
+                      (Stopped(child_.pid)
+                           ? "it is stopped.\nkill -CONT " + pid + " lets it go on; Nelvo"
+                           : "it is busy or stuck.\nNelvo") +
+                      " shows it again as soon as it answers.\nClosing the window ends it.\n");
+    } else if (told_ && quiet < kQuietTold / 2) {
+        told_ = false;
+        console.Show();
+        pc::GuestShowAgain();
+    }
+}
+
+GuestOutcome DisplayGuest::Serve(ChildResult& result, std::string& error, Console* console,
                                  const std::function<void()>& eachTurn) {
     using Clock = std::chrono::steady_clock;
     RunsNow(child_);
     pc::WatchDescriptor(child_.pidfd);
     GuestOutcome outcome = GuestOutcome::Ended;
     Clock::time_point stopBy{};
+    told_ = false;
     for (;;) {
         const pc::GuestState state = pc::ServeGuest(1.0, error);
+        if (console) TellIfQuiet(*console);
+        if (told_) pc::ShowScreen();  // what the console says, while nothing else is drawn
         if (eachTurn) eachTurn();
         if (ChildEnded(child_, result)) break;
         if (state == pc::GuestState::Running) {

@@ -138,7 +138,7 @@ static bool RunOnDisplay(const CommandPlan& plan, const std::string& hostDir, Co
         return false;
     }
     ChildResult result;
-    if (guest.Serve(result, error) != GuestOutcome::Ended && !StopRequest()) {
+    if (guest.Serve(result, error, &console) != GuestOutcome::Ended && !StopRequest()) {
         console.Write(plan.shown + ": its display connection broke\n");
         return false;
     }

@@ -44,6 +44,15 @@ bool CloseWindow(const std::string& display, const std::string& window) {
     return sent;
 }
 
+// Pixels of one colour in the picture.
+int Count(const test::Image& image, unsigned colour) {
+    int count = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) count += image.Pixel(x, y) == colour;
+    }
+    return count;
+}
+
 // Light grey pixels (the console's text) in a band of the picture.
 int GreyPixels(const test::Image& image, int top, int bottom) {
     int count = 0;
@@ -193,6 +202,55 @@ TEST(SessionWindow, TheWindowIsWhereTheLastSessionLeftIt) {
         test::WriteFile(kept, damaged);
         session([&](unsigned long w) { EXPECT_EQ(PlaceOf(x, w), "192 144 640 480") << damaged; });
     }
+}
+
+// The shell stops answering (here it is stopped): after a few seconds the
+// console says so in the window, and once it goes on its desktop is back.
+TEST(SessionWindow, AShellThatStopsAnsweringIsToldOfAndShownAgain) {
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 30\nkey e\nwait 1\nkey y\n");
+    test::RunResult session;
+    std::thread run([&] { session = test::WindowSession(x, dir); });
+    unsigned long window = 0;
+    WaitFor([&] { return (window = test::NelvoWindow(x)) != 0; }, 30s);
+    // The desktop, once the tip of the day is gone (the middle of the
+    // screen is the desktop's own colour).
+    test::Image before, told, after;
+    const bool looked = window && WaitFor(
+                                      [&] {
+                                          return x.Capture(std::to_string(window), before) &&
+                                                 before.width == 640 &&
+                                                 before.Pixel(320, 240) == test::VgaRgb(3);
+                                      },
+                                      30s);
+    std::this_thread::sleep_for(1s);
+    if (looked) x.Capture(std::to_string(window), before);
+    const int shell = test::FindProcess(dir / "c/NELVO/NELVO110.EXE", "/BOOT");
+    bool toldOf = false, shownAgain = false;
+    if (looked && shell > 0) {
+        kill(shell, SIGSTOP);
+        toldOf = WaitFor(
+            [&] {
+                // The console: grey text on black, nothing of the desktop.
+                return x.Capture(std::to_string(window), told) &&
+                       Count(told, test::VgaRgb(0)) > told.width * told.height * 9 / 10 &&
+                       GreyPixels(told, 0, told.height) > 500;
+            },
+            15s);
+        kill(shell, SIGCONT);
+        shownAgain = WaitFor(
+            [&] { return x.Capture(std::to_string(window), after) && after.rgb == before.rgb; },
+            10s);
+    }
+    run.join();
+    ASSERT_TRUE(looked) << session.err;
+    ASSERT_GT(shell, 0);
+    EXPECT_TRUE(toldOf) << "the console tells that the shell does not answer";
+    EXPECT_TRUE(shownAgain) << "the desktop as it was, once the shell goes on";
+    EXPECT_EQ(session.exitCode, 1) << session.err;
 }
 
 // Closing the window over a program on the console: the first close asks,

@@ -11,6 +11,8 @@
 
 namespace startup {
 
+class Console;
+
 // Opens nelvo's display (its window, or headless) for the guests to draw in,
 // with HandleStopSignals, and closing the window hanging up the child that
 // runs now. False, after saying why on stderr, when there is no display.
@@ -50,11 +52,16 @@ class DisplayGuest {
     // after every turn, and ends the connection. It is the child that runs
     // now meanwhile (RunsNow). One that outlives a stop request by two
     // seconds, closes its connection and goes on, or breaks it, is stopped.
-    GuestOutcome Serve(ChildResult& result, std::string& error,
+    // With a console, a program that stops answering (stopped, stuck) is
+    // told of there while it does not answer, and shown again once it does.
+    GuestOutcome Serve(ChildResult& result, std::string& error, Console* console = nullptr,
                        const std::function<void()>& eachTurn = {});
 
    private:
+    void TellIfQuiet(Console& console);
+
     Child child_;
+    bool told_ = false;  // the console tells that the program does not answer
     bool connected_ = false;
     bool waiting_ = false;
     std::string entry_;  // the connection's environment entry
