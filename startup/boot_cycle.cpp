@@ -49,7 +49,6 @@ void EndSession() {
     HangUpRunningChild();
     Session().nextShell.Drop();
     RemoveScratch();
-    if (!Session().positionFile.empty()) unlink(Session().positionFile.c_str());
 }
 
 // One run of the shell, which shows its screen in our display: the one
@@ -105,7 +104,10 @@ long PeakKb() {
 }  // namespace
 
 int RunBootCycle(const CycleOptions& options) {
-    Session().positionFile = PrepareShellEnvironment(options.root, options.home);
+    PrepareShellEnvironment(options.root, options.home);
+    // The session's record is made first, so that it is destroyed only
+    // after EndSession has used it: exit runs the two in reverse order.
+    Session();
     std::atexit(EndSession);
     if (!LockInstall(options.root)) {
         std::fprintf(stderr, "nelvo: the install in %s is in use by another nelvo run\n",

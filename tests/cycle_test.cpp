@@ -118,9 +118,13 @@ TEST(Cycle, AShellReplacedWhileAProgramRanIsTheOneStartedNext) {
 // place, the session goes on to its end, and the stopped one is gone.
 TEST(Cycle, AStoppedRunWaitingForItsTurnIsReplacedByAFreshOne) {
     test::TempDir dir;
-    test::RunResult r = Cycle(dir, "wait 2\nkey Enter\nwait 1\n" +
-                                       Execute("pkill -STOP -x NELVO110.EXE; echo stopped") +
-                                       "wait 3\nkey e\nwait 1\nkey y\n");
+    test::RunResult r = Cycle(
+        dir,
+        "wait 2\nkey Enter\nwait 1\n" +
+            Execute("pkill -STOP -e -f '^" + (dir / "c/NELVO/NELVO110.EXE") + "$' > stopped.txt") +
+            "wait 3\nkey e\nwait 1\nkey y\n");
+    EXPECT_NE(test::ReadFile(dir / "c/NELVO/stopped.txt").find(" killed"), std::string::npos)
+        << "the waiting run was stopped";
     EXPECT_EQ(r.exitCode, 1) << "the desktop came back and was left: " << r.out << r.err;
     EXPECT_EQ(test::ProgramsRunningFrom(dir.path()), 0);
 }

@@ -296,30 +296,24 @@ TEST_F(StartupTest, SetupDefaultsToTheDataHome) {
 // The boot cycle
 
 TEST_F(StartupTest, CycleBootsRunsTheBatchFileAndRestarts) {
+    // The input script's place goes from run to run over the display: no
+    // file is made for it, in TMPDIR or anywhere.
+    const fs::path tmp = base_ / "tmp";
+    fs::create_directories(tmp);
     Outcome o = Cycle({"@ECHO OFF", "echo batch >> \"$NELVO_TEST_LOG\""},
-                      {{"NELVO_TEST_BAT_NAME", "run.bat"}}, {}, Input::Null, "# no input\n");
+                      {{"NELVO_TEST_BAT_NAME", "run.bat"}, {"TMPDIR", tmp.string()}}, {},
+                      Input::Null, "# no input\n");
     EXPECT_EQ(o.code, 1) << o.err;
-    std::vector<std::string> log = Log();
-    ASSERT_EQ(log.size(), 3u) << ReadFile(log_);
-    EXPECT_EQ(log[0].rfind(StartLine("/BOOT") + " pos=", 0), 0u) << log[0];
-    EXPECT_EQ(log[1], "batch");
-    EXPECT_EQ(log[2].rfind(StartLine("") + " pos=", 0), 0u) << log[2];
-
-    // The script position file exists while the cycle runs, the same for
-    // every start, and is gone afterwards.
-    std::string pos = log[0].substr(log[0].find(" pos=") + 5);
-    pos = pos.substr(0, pos.find(' '));
-    ASSERT_FALSE(pos.empty());
-    EXPECT_NE(log[0].find("posfile=yes"), std::string::npos);
-    EXPECT_NE(log[2].find(" pos=" + pos + " "), std::string::npos);
-    EXPECT_FALSE(fs::exists(pos));
+    EXPECT_EQ(Log(), (std::vector<std::string>{StartLine("/BOOT") + " pos= posfile=no", "batch",
+                                               StartLine("") + " pos= posfile=no"}));
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 TEST_F(StartupTest, CycleStopsWithTheShellsExitCode) {
     Outcome o = Cycle({"echo batch >> \"$NELVO_TEST_LOG\""}, {{"NELVO_TEST_BOOT_EXIT", "0"}});
     EXPECT_EQ(o.code, 0) << o.err;
-    // Only the boot ran, and without a script there is no position file.
-    EXPECT_EQ(Log(), std::vector<std::string>{StartLine("/BOOT") + " pos= posfile=no"});
+    EXPECT_EQ(Log(), std::vector<std::string>{StartLine("/BOOT") + " pos= posfile=no"})
+        << "only the boot ran";
 }
 
 TEST_F(StartupTest, CycleReportsAShellKilledByASignal) {

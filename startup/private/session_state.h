@@ -13,8 +13,6 @@
 namespace startup {
 
 struct SessionState {
-    // The cycle's temporary file, deleted however the process ends.
-    std::string positionFile;
     // The next run of the shell, started ahead and waiting at its start for
     // its turn.
     DisplayGuest nextShell;

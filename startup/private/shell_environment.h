@@ -10,10 +10,8 @@ namespace startup {
 // Names the install: NELVO110 is C:\NELVO, drive C: is root, drive D: is
 // home (when given) or else NELVO_DRIVE_D as the user set it or else the
 // user's home. Relative host paths in the NELVO_* variables become absolute,
-// for the shell runs in another directory. With NELVO_SCRIPT set and no
-// NELVO_SCRIPT_POS, a fresh file keeps the script's position across the
-// restarts; its name is returned ("" when none was made) for the caller to
-// delete when the cycle ends.
-std::string PrepareShellEnvironment(const std::filesystem::path& root, const std::string& home);
+// for the shell runs in another directory. (The input script's place goes
+// from run to run over the display.)
+void PrepareShellEnvironment(const std::filesystem::path& root, const std::string& home);
 
 }  // namespace startup
