@@ -5,11 +5,13 @@
 #include <link.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -219,6 +221,10 @@ void AwaitGuestTurn() {
     int socketFd = -1, memoryFd = -1;
     if (!name || !ParseName(name, socketFd, memoryFd)) return;
     if (!IsDisplaySocket(socketFd)) return;  // opening the back end says what is wrong
+    // A guest that is stopped when its host dies would never see its
+    // connection end: it is let go on then, and ends as a closed window
+    // ends it (or at once, while it waits for its turn).
+    prctl(PR_SET_PDEATHSIG, SIGCONT);
     bool prepared = false;
     for (;;) {
         link::Message m;

@@ -1,6 +1,8 @@
 // Whole boot cycles of the real shell, started by the real start-up program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -127,6 +129,24 @@ TEST(Cycle, AStoppedRunWaitingForItsTurnIsReplacedByAFreshOne) {
         << "the waiting run was stopped";
     EXPECT_EQ(r.exitCode, 1) << "the desktop came back and was left: " << r.out << r.err;
     EXPECT_EQ(test::ProgramsRunningFrom(dir.path()), 0);
+}
+
+// nelvo is killed while the run of the shell waiting for its turn is
+// stopped: the run is let go on and ends; nothing of the session is left.
+TEST(Cycle, AStoppedRunOutlivesNoKilledNelvo) {
+    test::TempDir dir;
+    const std::string shell = dir / "c/NELVO/NELVO110.EXE";
+    test::RunResult r = Cycle(
+        dir, "wait 2\nkey Enter\nwait 1\n" +
+                 Execute("pkill -STOP -e -f '^" + shell + "$' > stopped.txt; kill -KILL $PPID") +
+                 "wait 3\nkey e\nwait 1\nkey y\n");
+    EXPECT_NE(test::ReadFile(dir / "c/NELVO/stopped.txt").find(" killed"), std::string::npos)
+        << "the waiting run was stopped: " << r.exitCode << r.err;
+    EXPECT_TRUE(test::WaitFor([&] { return test::ProgramsRunningFrom(dir.path()) == 0; },
+                              std::chrono::seconds(5)))
+        << "the stopped run outlived nelvo";
+    const int left = test::FindProcess(shell, "");
+    if (left > 0) kill(left, SIGKILL);
 }
 
 }  // namespace
