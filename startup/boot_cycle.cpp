@@ -1,10 +1,11 @@
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "console.h"
@@ -94,11 +95,15 @@ ShellOutcome RunShell(const std::vector<std::string>& argv, const ChildOptions& 
     return run;
 }
 
-// This process's largest resident set so far, in KB.
+// This process's largest resident set so far, in KB: its own high-water
+// mark, which begins at its exec (getrusage's maxrss would count the
+// program that started us too).
 long PeakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
 }
 
 }  // namespace
