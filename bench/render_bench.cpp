@@ -1,12 +1,12 @@
 // One frame of the machine's screen turned into host pixels (RenderRgb), as
 // the window presents it and a screenshot takes it: the graphics screen with
-// every byte of its planes different and the pointer on top, and a text
-// screen of mixed characters, colours and styles with the cursor shown. A
-// fill of the frame's pixels with one colour is the floor in the same run.
+// random bytes in its planes and the pointer on top, and a text
+// screen of mixed characters, colours and styles with the cursor shown. The
+// frame's bytes cleared by memset are the floor in the same run.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "bench_install.h"
@@ -83,14 +83,14 @@ void BM_RenderText(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderText)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same pixels written with one colour.
-void BM_FillFrame(benchmark::State& state) {
+// The floor: the bytes of a whole graphics frame cleared by memset.
+void BM_ClearFrame(benchmark::State& state) {
     for (auto _ : state) {
-        std::fill(pixels.begin(), pixels.end(), 0xFF0000AAu);
+        std::memset(pixels.data(), 0, pixels.size() * sizeof(pixels[0]));
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_FillFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

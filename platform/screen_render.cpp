@@ -1,6 +1,7 @@
 // Turns the machine's screen into host pixels: the planes through the VGA
 // palette, or the text screen through the 8x16 character font, with the
 // mouse pointer on top.
+#include <array>
 #include <cstring>
 
 #include "hub.h"
@@ -26,6 +27,45 @@ constexpr uint32_t kPalette[16] = {
     Rgb(21, 21, 21), Rgb(21, 21, 63), Rgb(21, 63, 21), Rgb(21, 63, 63),
     Rgb(63, 21, 21), Rgb(63, 21, 63), Rgb(63, 63, 21), Rgb(63, 63, 63),
 };
+
+// The planes become pixels a byte of each plane at a time. kSpread puts
+// each bit of a plane's byte in its pixel's nibble of a 32-bit word, the
+// leftmost pixel (the byte's top bit) in the lowest nibble; shifted by the
+// plane's number and ORed together, the four planes give the colour numbers
+// of eight pixels.
+constexpr std::array<uint32_t, 256> kSpread = [] {
+    std::array<uint32_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned pixel = 0; pixel < 8; ++pixel)
+            if (b & (0x80u >> pixel)) t[b] |= 1u << (4 * pixel);
+    return t;
+}();
+
+// Two neighbouring pixels' colours from a byte of those colour numbers, the
+// left one in the low nibble, so that each byte of kSpread's word is one
+// look-up and one store.
+struct PixelPair {
+    uint32_t left, right;
+};
+constexpr std::array<PixelPair, 256> kPairs = [] {
+    std::array<PixelPair, 256> t{};
+    for (unsigned b = 0; b < 256; ++b) t[b] = {kPalette[b & 15], kPalette[b >> 4]};
+    return t;
+}();
+
+// For the text screen: a row of a glyph as eight masks, all ones where the
+// row has ink, so that a pixel is its background with the masked difference
+// of the two colours laid over it.
+struct InkRow {
+    uint32_t mask[8];
+};
+constexpr std::array<InkRow, 256> kInkRows = [] {
+    std::array<InkRow, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned pixel = 0; pixel < 8; ++pixel)
+            t[b].mask[pixel] = (b & (0x80u >> pixel)) ? ~0u : 0u;
+    return t;
+}();
 
 // The classic arrow: B black edge, W white face.
 constexpr const char* kArrow[] = {
@@ -61,15 +101,18 @@ void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer) {
         width = kScreenWidth;
         height = kScreenHeight;
         // Eight pixels a byte of each plane, the leftmost in the top bit.
+        const uint8_t* p0 = v.planes[0];
+        const uint8_t* p1 = v.planes[1];
+        const uint8_t* p2 = v.planes[2];
+        const uint8_t* p3 = v.planes[3];
         uint32_t* out = pixels;
-        for (int byte = 0; byte < kPlaneBytes; ++byte) {
-            unsigned p0 = v.planes[0][byte], p1 = v.planes[1][byte];
-            unsigned p2 = v.planes[2][byte], p3 = v.planes[3][byte];
-            for (int bit = 7; bit >= 0; --bit) {
-                unsigned c = (p0 >> bit & 1) | (p1 >> bit & 1) << 1 | (p2 >> bit & 1) << 2 |
-                             (p3 >> bit & 1) << 3;
-                *out++ = kPalette[c];
-            }
+        for (int byte = 0; byte < kPlaneBytes; ++byte, out += 8) {
+            const uint32_t colours = kSpread[p0[byte]] | kSpread[p1[byte]] << 1 |
+                                     kSpread[p2[byte]] << 2 | kSpread[p3[byte]] << 3;
+            std::memcpy(out, &kPairs[colours & 0xFF], sizeof(PixelPair));
+            std::memcpy(out + 2, &kPairs[colours >> 8 & 0xFF], sizeof(PixelPair));
+            std::memcpy(out + 4, &kPairs[colours >> 16 & 0xFF], sizeof(PixelPair));
+            std::memcpy(out + 6, &kPairs[colours >> 24], sizeof(PixelPair));
         }
         if (withPointer) DrawPointer(pixels, width, height);
         return;
@@ -81,27 +124,43 @@ void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer) {
     const PointerState p = Pointer();
     const int pointerRow = withPointer && p.visible ? p.y / 16 : -1;
     const int pointerCol = p.x / 8;
+    // A row of cells at a time: each cell's colours and the ink of its 16
+    // lines first, then the row's pixels line by line, left to right.
+    struct Cell {
+        uint32_t bg, change;  // the background, and how the foreground differs
+        uint8_t ink[16];
+    };
+    Cell cells[80];
     for (int row = 0; row < 25; ++row) {
         for (int col = 0; col < 80; ++col) {
-            const unsigned char* glyph = kTextFont[t.chars[row][col]];
+            Cell& cell = cells[col];
+            std::memcpy(cell.ink, kTextFont[t.chars[row][col]], sizeof(cell.ink));
             uint8_t attr = t.attrs[row][col];
             if (row == pointerRow && col == pointerCol) attr ^= 0x77;
-            const uint8_t style = t.styles[row][col];
-            uint32_t fg = kPalette[attr & 15];
+            const uint32_t fg = kPalette[attr & 15];
             // Bit 7 blinks (shown steady here) or, with blinking off, makes
             // the background bright.
-            uint32_t bg = kPalette[(attr >> 4) & (t.blink ? 7 : 15)];
-            bool cursor = t.cursorShown && t.cursorRow == row && t.cursorCol == col;
-            for (int line = 0; line < 16; ++line) {
-                uint32_t* out = pixels + (row * 16 + line) * width + col * 8;
-                unsigned ink = glyph[line];
-                // Italic leans the glyph: its top two pixels right, its
-                // middle one.
-                if (style & kTextItalic) ink >>= line < 4 ? 2 : line < 9 ? 1 : 0;
-                if ((style & kTextUnderline) && line == 15) ink = 0xFF;
-                // The cursor is the adapter's underline, its two lowest rows.
-                if (cursor && line >= 14) ink = 0xFF;
-                for (int bit = 0; bit < 8; ++bit) out[bit] = (ink & (0x80 >> bit)) ? fg : bg;
+            cell.bg = kPalette[(attr >> 4) & (t.blink ? 7 : 15)];
+            cell.change = fg ^ cell.bg;
+            const uint8_t style = t.styles[row][col];
+            if (style & kTextItalic) {
+                // Italic leans the glyph: its top four lines two pixels
+                // right, the five below them one.
+                for (int line = 0; line < 4; ++line) cell.ink[line] >>= 2;
+                for (int line = 4; line < 9; ++line) cell.ink[line] >>= 1;
+            }
+            if (style & kTextUnderline) cell.ink[15] = 0xFF;
+            // The cursor is the adapter's underline, its two lowest lines.
+            if (t.cursorShown && t.cursorRow == row && t.cursorCol == col)
+                cell.ink[14] = cell.ink[15] = 0xFF;
+        }
+        uint32_t* out = pixels + row * 16 * width;
+        for (int line = 0; line < 16; ++line) {
+            for (const Cell& cell : cells) {
+                const InkRow& masks = kInkRows[cell.ink[line]];
+                for (int bit = 0; bit < 8; ++bit)
+                    out[bit] = cell.bg ^ (cell.change & masks.mask[bit]);
+                out += 8;
             }
         }
     }
