@@ -528,7 +528,7 @@ struct KeyCase {
     std::string name;  // xdotool's name of the key, or the text typed
     Kind kind = kKey;
     bool numLock = false;  // for the keypad: Num Lock on
-    std::string key;       // for the keypad: the key's keysym with Num Lock off
+    std::string key;       // for the keypad: the key's keysym with Num Lock off; typed: its keysym
     std::string Label() const {
         if (kind == kType) return "typed " + name;
         if (kind == kKeypad) return name + (numLock ? " (Num Lock on)" : " (Num Lock off)");
@@ -573,7 +573,9 @@ std::vector<KeyCase> KeyCases() {
                           "ctrl+alt+x", "alt+BackSpace"}) {
         key(k);
     }
-    for (const char* text : kTyped) keys.push_back({text, KeyCase::kType, false, ""});
+    for (size_t i = 0; i < kTyped.size(); ++i) {
+        keys.push_back({kTyped[i], KeyCase::kType, false, kTypedKeysyms[i]});
+    }
     // The keypad's keys by what they are with Num Lock off (the keysym
     // that names the key alone: KP_Decimal is also on a key of its own) and
     // with Num Lock on.
@@ -627,8 +629,10 @@ void SendKeys(const Terminal& t, const std::vector<KeyCase>& keys) {
                 batch.push_back(k.name);
                 break;
             case KeyCase::kType:
-                flush();
-                t.Tool({"type", k.name});
+                // By the keysym put on a key of its own (AddToKeymap):
+                // xdotool's type would look for the character itself, and
+                // under load it has been seen to miss it and type nothing.
+                batch.push_back(k.key);
                 break;
             case KeyCase::kKeypad:
                 batch.push_back(Keycode(*t.x, k.key.c_str()));
