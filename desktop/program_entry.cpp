@@ -40,7 +40,8 @@ void ShowBanner() {
 
     std::string runState = base + "DATA\\TEMP\\RUNSTAT.TMP";
     int handle = pc::FileOpen(runState, pc::FileMode::Output);
-    bool written = handle && pc::FilePrintLine(handle, "1") && pc::FileFlush(handle);
+    // It lives for the session: written out, without waiting for the disk.
+    bool written = handle && pc::FilePrintLine(handle, "1") && pc::FileWritten(handle);
     if (handle) pc::FileClose(handle);
     if (!written) {
         pc::TextMode();

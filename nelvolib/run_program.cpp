@@ -39,8 +39,9 @@ static bool AssociationsOn() {
 
 // Writes the lines with CR LF to a temporary file beside the batch file and
 // puts it in the batch file's place in one step, so NELVO.BAT never finds a
-// half-written RUN.BAT. False when it could not be done; the old batch file
-// is then left as it was.
+// half-written RUN.BAT. It lives for one launch: nothing waits for the disk.
+// False when it could not be done; the old batch file is then left as it
+// was.
 static bool WriteBatchFile(const std::string& path, const std::vector<std::string>& lines) {
     const std::string temp = path.substr(0, path.size() - 3) + "TMP";
     const int handle = pc::FileOpen(temp, pc::FileMode::Output);
@@ -49,7 +50,7 @@ static bool WriteBatchFile(const std::string& path, const std::vector<std::strin
     for (const std::string& line : lines) written = written && pc::FilePrintLine(handle, line);
     written = pc::FileWritten(handle) && written;
     pc::FileClose(handle);
-    if (written && pc::ReplaceFile(temp, path)) return true;
+    if (written && pc::ReplaceScratchFile(temp, path)) return true;
     pc::DeleteFile(temp);
     return false;
 }

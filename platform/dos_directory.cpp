@@ -200,7 +200,7 @@ bool DeleteEmptyFile(const std::string& path) {
     });
 }
 
-bool ReplaceFile(const std::string& source, const std::string& target) {
+static bool Replace(const std::string& source, const std::string& target, bool toDisk) {
     return NoThrow(false, [&] {
         DosName from, to;
         if (!ResolveSingle(source, from) || !ResolveSingle(target, to)) return false;
@@ -210,14 +210,23 @@ bool ReplaceFile(const std::string& source, const std::string& target) {
 
         // The new contents reach the disk before the name points at them.
         detail::WriteOutFileBuffers();
-        if (!SyncPath(from.host, 0)) return false;
+        if (toDisk && !SyncPath(from.host, 0)) return false;
         if (std::rename(from.host.c_str(), to.host.c_str()) != 0) return false;
+        if (!toDisk) return true;
         std::string toDir = ParentOf(to.host);
         std::string fromDir = ParentOf(from.host);
         SyncPath(toDir, O_DIRECTORY);
         if (fromDir != toDir) SyncPath(fromDir, O_DIRECTORY);
         return true;
     });
+}
+
+bool ReplaceFile(const std::string& source, const std::string& target) {
+    return Replace(source, target, true);
+}
+
+bool ReplaceScratchFile(const std::string& source, const std::string& target) {
+    return Replace(source, target, false);
 }
 
 }  // namespace pc

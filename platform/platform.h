@@ -297,6 +297,9 @@ std::string CurDir();  // such as C:\NELVO, in capitals; the root is "C:\"
 // disk first; a missing target is fine. On failure both stay as they were
 // (so also when the two lie on different host file systems).
 bool ReplaceFile(const std::string& source, const std::string& target);
+// The same one step for a file that lives for one launch (DATA\TEMP's):
+// a reader never finds it half-written, but nothing waits for the disk.
+bool ReplaceScratchFile(const std::string& source, const std::string& target);
 bool DeleteFile(const std::string& path);
 // A plain existence test, no side effects: true for a file or a directory.
 bool FileExistsOnDisk(const std::string& path);
