@@ -25,12 +25,6 @@ namespace pc::detail {
 
 namespace {
 
-double MonotonicSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 // "S,M": two descriptor numbers.
 bool ParseName(const std::string& name, int& socket, int& memory) {
     char* end = nullptr;

@@ -25,13 +25,7 @@ constexpr double kBegunWait = 1.0;
 // How often a guest that is served is asked whether it is there.
 constexpr double kPingInterval = 1.0;
 
-// Real time, whatever the back end's clock: a guest that does not answer is
-// a matter of the real world.
-double MonotonicSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
+using detail::MonotonicSeconds;  // a guest that does not answer is a matter of real time
 
 detail::HostedGuest& Guest() {
     return detail::TheMachine().guest;

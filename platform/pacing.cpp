@@ -53,12 +53,6 @@ PacingState& Pacing() {
     return TheMachine().pacing;
 }
 
-double MonotonicSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 // How far a virtual clock moves at a poll. A program that watches
 // descriptors waits for things of the real world (a child, a terminal), so
 // its clock follows real time; otherwise each poll takes a millisecond.
@@ -74,6 +68,12 @@ const char* ProgramName() {
 }
 
 }  // namespace
+
+double MonotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
 
 bool HasDisplay() {
     return !Environ("DISPLAY").empty() || !Environ("WAYLAND_DISPLAY").empty() ||

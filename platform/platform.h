@@ -340,6 +340,12 @@ std::string HostPath(const std::string& path);
 // their host case.
 std::string DosPath(const std::string& hostPath);
 
+// A regular file of the host read whole, at most limit bytes; opened without
+// waiting (a FIFO cannot hold it up) and never open in a child. False, with
+// text empty and why "a folder", "not a regular file", "too long" or the
+// system's reason, otherwise.
+bool ReadHostFile(const std::string& hostPath, size_t limit, std::string& text, std::string& why);
+
 // Block save and load in the 7-byte-header format: FDh, segment, offset and
 // length (little-endian words), then the bytes. Segment A000h reads and writes
 // display memory through the read map select and the map mask; it is the only

@@ -223,49 +223,12 @@ std::string ParseLine(const std::string& raw, int lineNo, const std::string& scr
     return std::string();
 }
 
-// Up to limit bytes from fd into text: 1 when that was all, 0 when there
-// are more, -1 when the read fails (errno says why).
-int ReadAtMost(int fd, size_t limit, std::string& text) {
-    text.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) return 1;
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > limit) return 0;
-    }
-}
-
 // A script's text: from a regular file of at most kLongestScript bytes, or
-// false with why not. Opened without waiting, so that a FIFO cannot hold
-// the run up, and kept from the programs this one starts.
+// false with why not.
 bool ReadScriptFile(const std::string& name, std::string& text, std::string& why) {
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool ok = false;
-    if (fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        why = "a folder";
-    } else if (!S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-    } else if (static_cast<uint64_t>(st.st_size) > kLongestScript) {
-        why = "longer than 1 MB";
-    } else {
-        // It may have grown since: the limit holds for what is read.
-        const int got = ReadAtMost(fd, kLongestScript, text);
-        ok = got == 1;
-        if (got == 0) why = "longer than 1 MB";
-        if (got < 0) why = std::strerror(errno);
-    }
-    close(fd);
-    return ok;
+    if (ReadHostFile(name, kLongestScript, text, why)) return true;
+    if (why == "too long") why = "longer than 1 MB";
+    return false;
 }
 
 // A word that is a whole number, all of it (a number out of range is cut to
@@ -327,11 +290,8 @@ bool ParsePlace(const std::string& text, Place& place) {
 
 // The place file's text, "" when there is none to read.
 std::string ReadPlaceFile(const std::string& name) {
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::string();
-    std::string text;
-    if (ReadAtMost(fd, kLongestPlaceFile, text) != 1) text.clear();
-    close(fd);
+    std::string text, why;
+    ReadHostFile(name, kLongestPlaceFile, text, why);
     return text;
 }
 

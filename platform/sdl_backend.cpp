@@ -78,12 +78,6 @@ bool LoadSdl(SdlApi& sdl) {
     return true;
 }
 
-double MonotonicSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 class SdlBackend final : public Backend {
    public:
     bool Open(std::string& error) {
@@ -242,10 +236,7 @@ class SdlBackend final : public Backend {
         return windows_.get();
     }
 
-    void Finish() override {
-        place_.fullScreen = fullscreen_;
-        KeepWindowPlace(place_);
-    }
+    void Finish() override { KeepPlace(); }
 
    private:
     // Whether the window's title bar would be on one of the displays.
@@ -281,7 +272,12 @@ class SdlBackend final : public Backend {
     void KeepPlaceWhenSettled() {
         if (placeChangedAt_ == 0 || MonotonicSeconds() - placeChangedAt_ < 0.3) return;
         placeChangedAt_ = 0;
-        Finish();
+        KeepPlace();
+    }
+
+    void KeepPlace() {
+        place_.fullScreen = fullscreen_;
+        KeepWindowPlace(place_);
     }
 
     void ToggleFullScreen() {

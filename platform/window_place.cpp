@@ -32,16 +32,12 @@ WindowPlace KeptWindowPlace() {
     WindowPlace place;
     const std::string folder = ConfigFolder();
     if (folder.empty()) return place;
-    const int fd = open((folder + "/window.cfg").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return place;
-    struct stat st {};
-    char text[128] = {};
-    const bool read =
-        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, text, sizeof text - 1) > 0;
-    close(fd);
+    std::string text, why;
+    const bool read = ReadHostFile(folder + "/window.cfg", 127, text, why);
     int x = 0, y = 0, width = 0, height = 0, full = 0;
     char end = 0;
-    if (!read || std::sscanf(text, "%d %d %d %d %d%c", &x, &y, &width, &height, &full, &end) != 6 ||
+    if (!read ||
+        std::sscanf(text.c_str(), "%d %d %d %d %d%c", &x, &y, &width, &height, &full, &end) != 6 ||
         end != '\n') {
         return place;
     }

@@ -140,8 +140,8 @@ static bool DosboxFinds(const std::string& line) {
 // Goes through the batch file as DOSBox will, changing drives and
 // directories in the DOS namespace and back.
 static BatchSurvey SurveyBatch(const std::string& hostFile) {
-    std::string text;
-    ReadSmallFile(hostFile, kBatchLimit, text);
+    std::string text, why;
+    pc::ReadHostFile(hostFile, kBatchLimit, text, why);
     std::vector<std::string> lines = BatchLines(text);
     EnterInstallDir();
     BatchSurvey survey;

@@ -146,8 +146,8 @@ static bool RunOnDisplay(const CommandPlan& plan, const std::string& hostDir, Co
 }
 
 void RunBatchOnHost(const std::string& hostFile, Console& console) {
-    std::string text;
-    if (!ReadSmallFile(hostFile, kBatchLimit, text)) {
+    std::string text, why;
+    if (!pc::ReadHostFile(hostFile, kBatchLimit, text, why)) {
         console.Write("nelvo: cannot read " + hostFile + "\n");
         return;
     }

@@ -1,8 +1,6 @@
 #include "locations.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform.h"
@@ -110,24 +108,6 @@ void EnterInstallDir() {
 bool IsFile(const std::string& hostPath) {
     std::error_code ec;
     return !hostPath.empty() && std::filesystem::is_regular_file(hostPath, ec);
-}
-
-bool ReadSmallFile(const std::string& hostPath, size_t limit, std::string& text) {
-    text.clear();
-    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[16384];
-    while (whole) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0 || text.size() + static_cast<size_t>(got) > limit) whole = false;
-        if (whole) text.append(buffer, static_cast<size_t>(got));
-    }
-    close(fd);
-    if (!whole) text.clear();
-    return whole;
 }
 
 std::filesystem::path Absolute(const std::filesystem::path& path) {

@@ -140,6 +140,10 @@ bool WriteScreenPng(const std::string& hostFile, bool withPointer);
 bool WriteTextScreen(const std::string& hostFile);
 void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer);
 
+// Seconds on the monotonic clock: real time, whatever the back end's clock
+// (pacing.cpp).
+double MonotonicSeconds();
+
 // Clock (clock.cpp).
 double ClockSecondsSinceEpoch();  // local time, seconds
 void ClockStartAt(double localEpochSeconds);

@@ -46,8 +46,4 @@ void EnterInstallDir();
 // Whether a host path names a regular file (or a link to one).
 bool IsFile(const std::string& hostPath);
 
-// A regular file's whole text, at most limit bytes; false for anything else
-// (missing, a folder, a device, longer). The file is never open in a child.
-bool ReadSmallFile(const std::string& hostPath, size_t limit, std::string& text);
-
 }  // namespace startup
