@@ -37,6 +37,7 @@ namespace {
     X(SDL_GetError)               \
     X(SDL_GetModState)            \
     X(SDL_GetNumVideoDisplays)    \
+    X(SDL_GetWindowBordersSize)   \
     X(SDL_GetWindowFlags)         \
     X(SDL_GetWindowPosition)      \
     X(SDL_GetWindowSize)          \
@@ -265,6 +266,14 @@ class SdlBackend final : public Backend {
         place_.known = true;
         sdl_.SDL_GetWindowPosition(window_, &place_.x, &place_.y);
         sdl_.SDL_GetWindowSize(window_, &place_.width, &place_.height);
+        // The place of the window manager's frame, where a window asked for
+        // at a place is put: the inside's would move it down by the title
+        // bar at every session.
+        int top = 0, left = 0;
+        if (sdl_.SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+            place_.x -= left;
+            place_.y -= top;
+        }
         placeChangedAt_ = MonotonicSeconds();
     }
 

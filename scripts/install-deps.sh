@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ clang clang-format clang-tidy pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils x11-apps dosbox nasm xfonts-base xterm vttest
+  xvfb xdotool x11-utils x11-apps openbox dosbox nasm xfonts-base xterm vttest
   dpkg-dev desktop-file-utils
 )
 missing=()

@@ -3,6 +3,8 @@
 // nelvo opens.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -158,6 +160,21 @@ std::string PlaceOf(const test::XServer& x, unsigned long window) {
     return values["X"] + " " + values["Y"] + " " + values["WIDTH"] + " " + values["HEIGHT"];
 }
 
+// A session that ends a few seconds after the test has looked at its
+// window.
+void LookedAtSession(const test::XServer& x, const test::TempDir& dir,
+                     const std::function<void(unsigned long)>& look) {
+    test::WriteFile(dir / "session.scr", "wait 2\nkey Enter\nwait 3\nkey e\nwait 1\nkey y\n");
+    test::RunResult r;
+    std::thread run([&] { r = test::WindowSession(x, dir); });
+    unsigned long window = 0;
+    WaitFor([&] { return (window = test::NelvoWindow(x)) != 0; }, 30s);
+    std::this_thread::sleep_for(500ms);
+    if (window) look(window);
+    run.join();
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+}
+
 // The window comes back where the last session left it, at its size, and
 // in full screen when it was; a kept place that is damaged or off every
 // display gives the window a new one's place.
@@ -167,17 +184,8 @@ TEST(SessionWindow, TheWindowIsWhereTheLastSessionLeftIt) {
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
     const std::string kept = dir / ".config/nelvo/window.cfg";
-    // A session that ends a few seconds after the test has looked at it.
     auto session = [&](const std::function<void(unsigned long)>& look) {
-        test::WriteFile(dir / "session.scr", "wait 2\nkey Enter\nwait 3\nkey e\nwait 1\nkey y\n");
-        test::RunResult r;
-        std::thread run([&] { r = test::WindowSession(x, dir); });
-        unsigned long window = 0;
-        WaitFor([&] { return (window = test::NelvoWindow(x)) != 0; }, 30s);
-        std::this_thread::sleep_for(500ms);
-        if (window) look(window);
-        run.join();
-        EXPECT_EQ(r.exitCode, 1) << r.err;
+        LookedAtSession(x, dir, look);
     };
     auto fullScreenKey = [&](unsigned long w) {
         x.Tool({"windowfocus", "--sync", std::to_string(w)});
@@ -202,6 +210,38 @@ TEST(SessionWindow, TheWindowIsWhereTheLastSessionLeftIt) {
         test::WriteFile(kept, damaged);
         session([&](unsigned long w) { EXPECT_EQ(PlaceOf(x, w), "192 144 640 480") << damaged; });
     }
+}
+
+// Under a window manager, which puts a frame with a title bar around the
+// window, the window comes back where it was, session after session,
+// instead of moving down by the title bar each time.
+TEST(SessionWindow, UnderAWindowManagerTheWindowStaysWhereItWasLeft) {
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    ASSERT_TRUE(test::Installed("openbox")) << "openbox is not installed (scripts/install-deps.sh)";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    const pid_t manager = fork();
+    if (manager == 0) {
+        setenv("DISPLAY", x.display().c_str(), 1);
+        execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(1s);
+    const std::string kept = dir / ".config/nelvo/window.cfg";
+    LookedAtSession(x, dir, [&](unsigned long w) {
+        x.Tool({"windowmove", std::to_string(w), "120", "90"});
+    });
+    const std::string left = test::ReadFile(kept);
+    std::string first, second;
+    LookedAtSession(x, dir, [&](unsigned long w) { first = PlaceOf(x, w); });
+    EXPECT_EQ(test::ReadFile(kept), left);
+    LookedAtSession(x, dir, [&](unsigned long w) { second = PlaceOf(x, w); });
+    EXPECT_EQ(test::ReadFile(kept), left);
+    kill(manager, SIGTERM);
+    waitpid(manager, nullptr, 0);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second) << "the window moved from one session to the next";
 }
 
 // The shell stops answering (here it is stopped): after a few seconds the
