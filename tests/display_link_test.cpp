@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -131,7 +132,11 @@ class DisplayLink : public ::testing::Test {
     // the last state and the guest's exit code.
     pc::GuestState Serve(pid_t pid, int& exitCode, std::string& error) {
         pc::GuestState state = pc::GuestState::Running;
-        for (int i = 0; i < 10000; ++i) {
+        // Bounded in time, not in turns: once its end of the connection is
+        // closed a turn returns at once, and a guest under the sanitizers
+        // takes a while longer to be gone.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
             state = pc::ServeGuest(0.01, error);
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {

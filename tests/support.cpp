@@ -540,7 +540,10 @@ XServer::XServer() {
     }
 }
 
+static void CloseConnection(void* display);  // below, with Xlib
+
 XServer::~XServer() {
+    if (lookConnection_) CloseConnection(lookConnection_);
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
@@ -630,9 +633,15 @@ std::string ExecuteSteps(const std::string& command) {
 
 namespace test {
 
+static void CloseConnection(void* display) {
+    XCloseDisplay(static_cast<::Display*>(display));
+}
+
 std::vector<XServer::Window> XServer::ShownChildren(unsigned long parent) const {
     std::vector<Window> shown;
-    ::Display* d = XOpenDisplay(display_.c_str());
+    std::lock_guard<std::mutex> lock(lookLock_);
+    if (!lookConnection_) lookConnection_ = XOpenDisplay(display_.c_str());
+    auto* d = static_cast<::Display*>(lookConnection_);
     if (!d) return shown;
     // A window that goes while it is looked at is passed over.
     XErrorHandler previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
@@ -664,7 +673,6 @@ std::vector<XServer::Window> XServer::ShownChildren(unsigned long parent) const 
     }
     XSync(d, False);
     XSetErrorHandler(previous);
-    XCloseDisplay(d);
     return shown;
 }
 

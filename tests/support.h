@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -179,6 +180,11 @@ class XServer {
    private:
     std::string display_;
     int pid_ = -1;
+    // ShownChildren's one connection, kept: a sampler that opened one at
+    // every look could fill the server's client table under load, and
+    // then the program under test could not connect.
+    mutable std::mutex lookLock_;
+    mutable void* lookConnection_ = nullptr;
 };
 // Xvfb, xdotool, xdpyinfo and xwd are all there.
 bool HaveXTools();
