@@ -547,7 +547,7 @@ TEST(SessionWindow, DosboxHasAWindowOfItsOwnWhereNelvosCannotTakeIt) {
     test::TempDir dir;
     test::WriteFile(dir / "session.scr", "wait 3\nkey Enter\nwait 1\n" +
                                              ExecuteSteps("ECHO hello > C:\\OUT.TXT") +
-                                             "wait 1\ntext dosbox.txt\nwait 12\n"
+                                             "wait 4\ntext dosbox.txt\nwait 12\n"
                                              "key e\nwait 1\nkey y\n");
     test::RunResult session;
     std::thread run([&] {

@@ -461,7 +461,11 @@ class NelvoSession {
    public:
     NelvoSession(const test::XServer& x, const test::TempDir& dir, const std::string& script) {
         test::WriteFile(dir / "session.scr", script);
-        run_ = std::thread([this, &x, &dir] { result_ = test::WindowSession(x, dir); });
+        // The cycle's trace tells, when a test fails, how far the session got.
+        trace_ = dir / "trace.log";
+        run_ = std::thread([this, &x, &dir] {
+            result_ = test::WindowSession(x, dir, {}, {{"NELVO_TRACE", trace_}});
+        });
     }
     ~NelvoSession() {
         if (run_.joinable()) run_.join();
@@ -493,7 +497,11 @@ class NelvoSession {
         return result_;
     }
 
+    // What nelvo said and its trace, for a failure's message.
+    std::string Says() const { return result_.err + "\nnelvo's trace:\n" + test::ReadFile(trace_); }
+
    private:
+    std::string trace_;
     test::RunResult result_;
     std::thread run_;
 };
@@ -690,8 +698,8 @@ void CompareKeys(const std::string& modes) {
     xtermSide.join();
 
     ASSERT_EQ(xtermProblem, "");
-    ASSERT_TRUE(ready) << "the probe did not start in the console\n" << result.err;
-    ASSERT_TRUE(ended) << "the probe did not end in the console (Ctrl+D)\n" << result.err;
+    ASSERT_TRUE(ready) << "the probe did not start in the console\n" << session.Says();
+    ASSERT_TRUE(ended) << "the probe did not end in the console (Ctrl+D)\n" << session.Says();
     EXPECT_GT(left, kShellBack) << "the script's wait is too short for the keys";
     EXPECT_EQ(test::ReadFile(xt / "keys.log.end"), "0\n");
     EXPECT_EQ(test::ReadFile(nv / "keys.log.end"), "0\n");
@@ -925,12 +933,11 @@ void CompareMouse(size_t first, size_t count) {
         nv.Tool({"key", "Return"});  // the PAUSE after the program
     }
     const double left = WaitLeft(nv, wait);
-    fprintf(stderr, "LEFT %.1f\n", left);
     const test::RunResult& result = session.Wait();
     xtermSide.join();
 
     ASSERT_EQ(xtermProblem, "");
-    ASSERT_EQ(nelvoProblem, "") << result.err;
+    ASSERT_EQ(nelvoProblem, "") << session.Says();
     EXPECT_GT(left, kShellBack) << "the script's wait is too short for the mouse";
     EXPECT_EQ(result.exitCode, 1) << "the session ends by Exit, Yes\n" << result.err;
 
