@@ -3,8 +3,10 @@
 # shell's loop polls keyboard and mouse without pause, nelvo shows its
 # frames), the console waiting at a PAUSE, and the console at the DOS
 # prompt (the user's shell waiting for a line). Prints the share of one
-# core that nelvo and everything it runs take over the measured span. With
-# "probe" it measures the platform's input probe alone instead.
+# core that nelvo and everything it runs take over the measured span, and
+# how often each of those processes woke up (its context switches, from
+# /proc, over the same span). With "probe" it measures the platform's input
+# probe alone instead.
 # Usage: bench/idle_cpu.sh BUILD_DIR [SECONDS] [desktop|pause|prompt|probe]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -55,12 +57,27 @@ ticks() {
   done
   echo "$total"
 }
+# "PID NAME SWITCHES" for each of them.
+switches() {
+  local pid
+  for pid in $(tree "$top"); do
+    [ -r "/proc/$pid/status" ] || continue
+    awk -v pid="$pid" '/^Name:/ { name = $2 } /ctxt_switches/ { n += $2 }
+      END { print pid, name, n }' "/proc/$pid/status"
+  done
+}
 hz=$(getconf CLK_TCK)
 before=$(ticks)
+switches >"$home/switches.before"
 sleep "$seconds"
 after=$(ticks)
+switches >"$home/switches.after"
 pkill -P "$top" 2>/dev/null || true
 kill "$top" 2>/dev/null || true
 wait "$top" 2>/dev/null || true
 awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$seconds" -v m="$mode" \
   'BEGIN { printf "idle CPU (%s): %.2f %% of one core over %d s\n", m, 100 * (b - a) / hz / s, s }'
+# Wake-ups a second of every process there at both ends of the span.
+awk -v s="$seconds" 'NR == FNR { before[$1] = $3; next }
+  $1 in before { printf "  %s (%s): %.1f wake-ups a second\n", $2, $1, ($3 - before[$1]) / s }' \
+  "$home/switches.before" "$home/switches.after"

@@ -144,7 +144,7 @@ class GuestBackend final : public Backend {
         std::vector<int> all = fds;
         if (!lost_) all.push_back(socket_);
         WaitReadable(all, seconds);
-        if (virtual_) elapsed_ += seconds;
+        if (virtual_ && seconds > 0) elapsed_ += seconds;
     }
 
     double Elapsed() override { return virtual_ ? elapsed_ : MonotonicSeconds() - start_; }

@@ -22,8 +22,6 @@ namespace {
 // A guest let go after waiting for its turn answers the go at once; one that
 // has not within this many seconds (stopped, say) is not going to.
 constexpr double kBegunWait = 1.0;
-// How often a guest that is served is asked whether it is there.
-constexpr double kPingInterval = 1.0;
 
 using detail::MonotonicSeconds;  // a guest that does not answer is a matter of real time
 
@@ -106,8 +104,6 @@ void Drop(detail::HostedGuest& guest) {
 bool Begin() {
     detail::HostedGuest& guest = Guest();
     detail::link::WritePlace(guest.screen, detail::ScriptPlace());
-    guest.heardAt = MonotonicSeconds();
-    guest.pingedAt = guest.heardAt;
     guest.pingAnswered = true;
     return detail::link::Send(guest.socket, detail::link::Message{detail::link::kGo, 0, 0, 0});
 }
@@ -120,7 +116,6 @@ bool AwaitBegun(detail::HostedGuest& guest) {
         detail::link::Message m;
         const int got = detail::link::Receive(guest.socket, m);
         if (got == 1) {
-            guest.heardAt = MonotonicSeconds();
             return m.type == detail::link::kBegun;
         }
         if (got < 0) return false;
@@ -172,13 +167,6 @@ GuestState ServeGuest(double seconds, std::string& error) {
     namespace link = detail::link;
     if (!Guest().attached) return GuestState::Closed;
     detail::HostedGuest& guest = Guest();
-    // Asked first, so that the answer ends this turn's wait.
-    const double now = MonotonicSeconds();
-    if (guest.pingAnswered && now - guest.pingedAt >= kPingInterval &&
-        link::Send(guest.socket, link::Message{link::kPing, 0, 0, 0})) {
-        guest.pingAnswered = false;
-        guest.pingedAt = now;
-    }
     detail::Backend& b = detail::CurrentBackend();
     std::vector<int> fds = detail::WatchedDescriptors();
     fds.push_back(guest.socket);
@@ -193,7 +181,6 @@ GuestState ServeGuest(double seconds, std::string& error) {
             error = "a message of the wrong length";
             return GuestState::Broken;
         }
-        guest.heardAt = MonotonicSeconds();
         switch (m.type) {
             case link::kBegun:
                 break;
@@ -215,9 +202,20 @@ GuestState ServeGuest(double seconds, std::string& error) {
     }
 }
 
+void GuestAsk() {
+    detail::HostedGuest& guest = Guest();
+    if (!guest.attached || !guest.pingAnswered) return;
+    if (!detail::link::Send(guest.socket, detail::link::Message{detail::link::kPing, 0, 0, 0})) {
+        return;
+    }
+    guest.pingAnswered = false;
+    guest.pingedAt = MonotonicSeconds();
+}
+
 double GuestQuietSeconds() {
-    if (!Guest().attached) return 0;
-    return std::max(0.0, MonotonicSeconds() - Guest().heardAt);
+    const detail::HostedGuest& guest = Guest();
+    if (!guest.attached || guest.pingAnswered) return 0;
+    return std::max(0.0, MonotonicSeconds() - guest.pingedAt);
 }
 
 void GuestShowAgain() {
@@ -258,7 +256,7 @@ bool GuestInput(const HostEvent& event) {
     // The shift keys stay this program's too: nothing of the guest's needs them.
     if (event.kind == HostEvent::Kind::ShiftFlags) return false;
     link::Message m;
-    if (link::InputMessage(event, m)) Send(m);
+    if (link::InputMessage(event, m) && Send(m)) GuestAsk();
     return true;  // what the connection does not carry is nobody's
 }
 

@@ -1,20 +1,32 @@
 // No window at all: for tests and automation. Its clock is virtual and moves
 // only as the program polls, so a run gives the same pixels on any machine.
 #include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 
 #include "hub.h"
+#include "machine.h"
 
 namespace pc::detail {
 
-// Waits up to seconds for one of fds to become readable (or to hang up).
+// Waits up to seconds for one of fds to become readable (or to hang up), or
+// for a signal handler's wake.
 void WaitReadable(const std::vector<int>& fds, double seconds) {
     std::vector<pollfd> set;
     for (int fd : fds) set.push_back(pollfd{fd, POLLIN, 0});
-    int ms = seconds <= 0 ? 0 : static_cast<int>(std::lround(seconds * 1000));
+    const int wake = TheMachine().process.wakeRead;
+    if (wake >= 0) set.push_back(pollfd{wake, POLLIN, 0});
+    int ms = seconds == kNoLimit ? -1
+             : seconds <= 0      ? 0
+                                 : static_cast<int>(std::lround(seconds * 1000));
     while (poll(set.data(), set.size(), ms) < 0 && errno == EINTR) {
+    }
+    if (wake >= 0 && set.back().revents) {
+        char bytes[64];
+        while (read(wake, bytes, sizeof bytes) > 0) {
+        }
     }
 }
 

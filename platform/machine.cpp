@@ -55,11 +55,16 @@ void ResetMachine() {
     ProcessState& process = g_machine.process;
     if (process.textLog) std::fclose(process.textLog);
     process.textLog = nullptr;
+    // The wake pipe stays: a handler may write to it at any time.
+    const int wakeRead = process.wakeRead;
+    const int wakeWrite = process.wakeWrite;
     DropGuest();
     // Made again where it lies: the machine is too big to build beside it.
     g_machine.~Machine();
     new (&g_machine) Machine();
     g_machine.vga.planes.Clear();
+    g_machine.process.wakeRead = wakeRead;
+    g_machine.process.wakeWrite = wakeWrite;
 }
 
 }  // namespace pc::detail

@@ -185,14 +185,16 @@ void MouseInput(const HostEvent& e) {
     NoteHostInput();
 }
 
-void ReleaseQueuedButtons() {
+bool ReleaseQueuedButtons() {
     Driver& d = State();
-    if (d.queued.empty() || (d.shownOne && PollCount() - d.shownAt < kPollsPerButtonState)) return;
+    if (d.queued.empty()) return false;
+    if (d.shownOne && PollCount() - d.shownAt < kPollsPerButtonState) return true;
     d.buttons = d.queued.front();
     d.queued.pop_front();
     d.shownOne = true;
     d.shownAt = PollCount();
     NoteHostInput();
+    return !d.queued.empty();
 }
 
 void ShowPointer(int x, int y, bool visible) {

@@ -63,6 +63,31 @@ double VirtualPollStep() {
     return Pacing().watched.empty() ? kVirtualPollTime : step;
 }
 
+// How long a program idle at its input may sleep: until the next thing
+// that is due, or for as long as it takes when nothing is. What can be due:
+// the script's next step or the end of its wait, the end of a finished
+// script, a click still queued, and whatever a program that reads the clock
+// waits for. Everything else (the window's events, the descriptors it
+// watches, a signal) ends the wait by itself.
+double IdleWait(Backend& b, double now) {
+    if (b.IsVirtualTime() || Pacing().clockRead || Pacing().buttonsQueued) return kIdleWait;
+    double wait = kNoLimit;
+    auto within = [&wait](double seconds) {
+        seconds = std::max(0.0, seconds);
+        if (wait == kNoLimit || seconds < wait) wait = seconds;
+    };
+    if (Pacing().wakeWithin >= 0) within(Pacing().wakeWithin);
+    if (ScriptActive()) {
+        const double left = ScriptWaitLeft();
+        if (ScriptFinished()) {
+            within(Pacing().idleSince + kScriptEndAfter - now);
+        } else {
+            within(left < 0 ? kIdleWait : left);
+        }
+    }
+    return wait;
+}
+
 const char* ProgramName() {
     return program_invocation_short_name;
 }
@@ -171,7 +196,8 @@ void OnPoll(Poll kind) {
         b.Pump();
         Pacing().lastPump = now;
     }
-    ReleaseQueuedButtons();
+    Pacing().buttonsQueued = ReleaseQueuedButtons();
+    if (kind == Poll::Timer || kind == Poll::Retrace) Pacing().clockRead = true;
     bool input = kind == Poll::Key || kind == Poll::Mouse;
     if (input) ScriptPoll(kind);
     PresentIfChanged(false);
@@ -200,7 +226,10 @@ void OnPoll(Poll kind) {
     if ((!b.IsVirtualTime() || watching) &&
         Pacing().idlePolls > (watching ? kIdlePollsBeforeSleepWatching : kIdlePollsBeforeSleep)) {
         PresentIfChanged(true);
-        b.Idle(kIdleWait, Pacing().watched);
+        const double wait = IdleWait(b, now);
+        Pacing().clockRead = false;
+        Pacing().wakeWithin = -1;
+        b.Idle(wait, Pacing().watched);
         b.Pump();
         Pacing().lastPump = b.Elapsed();
     }
@@ -217,6 +246,12 @@ void ShowScreen() {
 void WatchDescriptor(int fd) {
     auto& w = detail::TheMachine().pacing.watched;
     if (fd >= 0 && std::find(w.begin(), w.end(), fd) == w.end()) w.push_back(fd);
+}
+
+void WakeWithin(double seconds) {
+    double& limit = detail::TheMachine().pacing.wakeWithin;
+    seconds = std::max(0.0, seconds);
+    if (limit < 0 || seconds < limit) limit = seconds;
 }
 
 void UnwatchDescriptor(int fd) {

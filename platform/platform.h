@@ -49,6 +49,11 @@ std::string Environ(const std::string& name);
 // Without a routine, closing ends the process with exit code 1.
 void OnWindowClose(void (*routine)());
 
+// Ends the process's idle wait at once, so that what a signal handler set
+// is seen now: an idle program may sleep with no time limit. Safe to call
+// from a signal handler.
+void WakeFromSignal();
+
 // ---------------------------------------------------------------------------
 // Display, text mode: 80 x 25 cells
 
@@ -391,14 +396,15 @@ void GuestStarted();  // the child has been started (or could not be)
 enum class GuestState { Running, Closed, Broken };
 // Shows what the guest presents and gives it the display's input, until a
 // watched descriptor is readable, the guest sent something, or seconds have
-// passed. Closed: the guest's end is closed. Broken: it sent something that
-// is not a message; error says what.
+// passed (seconds < 0: until one of the others). Closed: the guest's end is
+// closed. Broken: it sent something that is not a message; error says what.
 GuestState ServeGuest(double seconds, std::string& error);
-// While it is served the guest is asked about once a second whether it is
-// there, and answers at its next poll. The seconds, in real time, since the
-// attached guest last answered anything (0 when none is attached): a guest
-// that answers is not quiet much longer than a second plus the time between
-// two calls of ServeGuest.
+// The guest is asked whether it is there whenever input is sent to it (the
+// user waits for it then), and by GuestAsk; it answers at its next poll.
+// Nothing asks an idle guest, so that neither side wakes while nothing
+// happens. GuestQuietSeconds: the seconds, in real time, that the question
+// has gone unanswered (0 when none is open or no guest is attached).
+void GuestAsk();
 double GuestQuietSeconds();
 // The guest's last frame on the display again, after this program drew
 // over it (to tell that the guest does not answer, say).
@@ -426,6 +432,11 @@ int WindowFitScale(int width, int height);
 // program polling for keys hears at once from a terminal or a child.
 void WatchDescriptor(int fd);
 void UnwatchDescriptor(int fd);
+// A program waiting at its input sleeps until something happens, with no
+// time limit, unless it reads the clock through Timer. A loop that keeps a
+// clock of its own says here, at each turn, when its next deadline is: the
+// next idle wait ends within that many seconds.
+void WakeWithin(double seconds);
 
 // One cell of the text screen, and the cursor, for a terminal drawn on it.
 // The attribute has the foreground colour in bits 0-3, the background in 4-6

@@ -1,4 +1,8 @@
 // Start and end of the process, its command line and environment.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +43,20 @@ void OnSignal(int sig) {
         return;
     }
     endSignal = sig;
+    WakeFromSignal();
 }
 
 }  // namespace
+
+void WakeFromSignal() {
+    const int fd = Process().wakeWrite;
+    if (fd < 0) return;
+    const int saved = errno;
+    const char byte = 0;
+    ssize_t ignored = write(fd, &byte, 1);  // a full pipe wakes the wait just as well
+    (void)ignored;
+    errno = saved;
+}
 
 void Start(int argc, char** argv, const WindowSource* window) {
     detail::AwaitGuestTurn();
@@ -63,6 +78,7 @@ void Start(int argc, char** argv, const WindowSource* window) {
     detail::AllowWindow(window);
     detail::CurrentBackend();
     detail::ScriptResume();
+    detail::OpenWakePipe();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGHUP, OnSignal);
@@ -87,6 +103,15 @@ void OnWindowClose(void (*routine)()) {
 }
 
 namespace detail {
+
+void OpenWakePipe() {
+    ProcessState& process = Process();
+    if (process.wakeRead >= 0) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    process.wakeRead = fds[0];
+    process.wakeWrite = fds[1];
+}
 
 void EndIfSignalled() {
     int sig = Process().endSignal;

@@ -482,6 +482,12 @@ bool ScriptFinished() {
     return !ThePlayer().pending && ThePlayer().next >= ThePlayer().actions.size();
 }
 
+double ScriptWaitLeft() {
+    const Player& p = ThePlayer();
+    if (!p.active || !p.pending || p.actions[p.next - 1].kind != Kind::Wait) return -1;
+    return std::max(0.0, p.waitUntil - CurrentBackend().Elapsed());
+}
+
 bool ScriptProgressed() {
     bool progressed = ThePlayer().progressed;
     ThePlayer().progressed = false;

@@ -22,6 +22,12 @@ namespace pc::detail {
 
 namespace {
 
+// Seconds a moved window rests before its place is kept (a drag moves it
+// many times).
+constexpr double kPlaceSettles = 0.3;
+// The longest idle wait where SDL gives no descriptor to wait on.
+constexpr double kBlindWait = 0.05;
+
 // SDL is loaded only when a window is wanted, so that a run without one (and
 // every restart of the shell in a boot cycle) does not pay for loading it and
 // the libraries it pulls in.
@@ -174,8 +180,15 @@ class SdlBackend final : public Backend {
 
     void Idle(double seconds, const std::vector<int>& fds) override {
         if (windows_ && windows_->Queued()) return;
-        int ms = static_cast<int>(seconds * 1000);
+        // The window's place is kept once it has rested.
+        if (placeChangedAt_ != 0) {
+            const double left = std::max(0.0, placeChangedAt_ + kPlaceSettles - MonotonicSeconds());
+            if (seconds == kNoLimit || left < seconds) seconds = left;
+        }
         if (eventFd_ < 0) {
+            // Nothing to wait on but SDL's own queue: not for long.
+            if (seconds == kNoLimit) seconds = kBlindWait;
+            int ms = static_cast<int>(seconds * 1000);
             // No connection to watch: wait for events in short steps and
             // look at the descriptors between them.
             double until = Elapsed() + seconds;
@@ -279,7 +292,7 @@ class SdlBackend final : public Backend {
 
     // Kept once it has rested a little: a drag moves the window many times.
     void KeepPlaceWhenSettled() {
-        if (placeChangedAt_ == 0 || MonotonicSeconds() - placeChangedAt_ < 0.3) return;
+        if (placeChangedAt_ == 0 || MonotonicSeconds() - placeChangedAt_ < kPlaceSettles) return;
         placeChangedAt_ = 0;
         KeepPlace();
     }

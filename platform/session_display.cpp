@@ -77,6 +77,7 @@ bool StartSession(std::string& error) {
     detail::ScriptLoad();
     if (!detail::OpenSessionBackend(error)) return false;
     detail::ScriptResume();
+    detail::OpenWakePipe();
     return true;
 }
 

@@ -27,6 +27,7 @@ struct RunningChildRecord {
     volatile sig_atomic_t pid = 0;
     volatile sig_atomic_t session = 0;
     volatile sig_atomic_t stopSignal = 0;
+    volatile sig_atomic_t childChanged = 0;  // a child stopped, went on or ended
     Child* child = nullptr;
     bool askFirst = false;    // a close of the window asks before it ends the child
     bool closeAsked = false;  // and it has
@@ -37,6 +38,12 @@ static void PassOn(int sig) {
     if (sig == SIGTERM || sig == SIGHUP) g_running.stopSignal = sig;
     pid_t pid = static_cast<pid_t>(g_running.pid);
     if (pid > 0) kill(g_running.session ? -pid : pid, sig);
+    pc::WakeFromSignal();
+}
+
+static void ChildChanged(int) {
+    g_running.childChanged = 1;
+    pc::WakeFromSignal();
 }
 
 void HandleStopSignals() {
@@ -44,10 +51,22 @@ void HandleStopSignals() {
     pass.sa_handler = PassOn;
     sigemptyset(&pass.sa_mask);
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &pass, nullptr);
+    // A child that stops wakes us, as one that ends does (by its pidfd).
+    struct sigaction changed {};
+    changed.sa_handler = ChildChanged;
+    changed.sa_flags = SA_RESTART;
+    sigemptyset(&changed.sa_mask);
+    sigaction(SIGCHLD, &changed, nullptr);
 }
 
 int StopRequest() {
     return g_running.stopSignal;
+}
+
+bool TakeChildChange() {
+    const bool changed = g_running.childChanged != 0;
+    g_running.childChanged = 0;
+    return changed;
 }
 
 void RunsNow(Child& child) {

@@ -193,6 +193,11 @@ ChildResult Console::Run(const std::vector<std::string>& argv, const ConsoleOpti
             announced = true;
             Write(options.announce);
         }
+        // What the time brings: the console's appearing, the announcement.
+        const double now = Now();
+        if (!visible_) pc::WakeWithin(started + kAppearAfter - now);
+        if (!announced && !wrote) pc::WakeWithin(started + kAnnounceAfter - now);
+        WakeForFlash();
     }
     if (!options.capture && ReadOutput()) {
         Appear();  // what it wrote just before it ended
@@ -217,6 +222,7 @@ std::string Console::WaitKey() {
         }
         ReadOutput();  // a program left running in the background may write
         Draw();
+        WakeForFlash();
     }
     pc::UnwatchDescriptor(master_);
     return key;
@@ -245,6 +251,11 @@ void Console::SendReplies() {
         if (n <= 0) break;  // the terminal is full: the rest goes later
         unsent_.erase(0, static_cast<size_t>(n));
     }
+}
+
+void Console::WakeForFlash() const {
+    const double left = screen_.FlashLeft(Now());
+    if (left >= 0) pc::WakeWithin(left);
 }
 
 bool Console::Draw() {

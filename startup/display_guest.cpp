@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -148,7 +149,20 @@ GuestOutcome DisplayGuest::Serve(ChildResult& result, std::string& error, Consol
     Clock::time_point stopBy{};
     told_ = false;
     for (;;) {
-        const pc::GuestState state = pc::ServeGuest(1.0, error);
+        // Nothing wakes us but the guest, its end, the window, a signal and
+        // what is due: an open question, the end of a stop's grace.
+        double wait = -1;
+        if (const double quiet = pc::GuestQuietSeconds(); quiet > 0 && !told_) {
+            wait = std::max(0.01, kQuietTold - quiet);
+        }
+        if (stopBy != Clock::time_point{}) {
+            const double grace =
+                std::max(0.01, std::chrono::duration<double>(stopBy - Clock::now()).count());
+            wait = wait < 0 ? grace : std::min(wait, grace);
+        }
+        const pc::GuestState state = pc::ServeGuest(wait, error);
+        // A stopped program answers nobody: it is asked, so that it is told of.
+        if (TakeChildChange() && Stopped(child_.pid)) pc::GuestAsk();
         if (console) TellIfQuiet(*console);
         if (told_) pc::ShowScreen();  // what the console says, while nothing else is drawn
         if (eachTurn) eachTurn();

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "platform.h"
 #include "support.h"
@@ -392,10 +393,10 @@ TEST_F(DisplayLink, AWaitingRunIsLetGoOnlyWhenItAnswersTheGo) {
     }
 }
 
-// A guest that is served is asked now and then whether it is there: one
-// that is stopped falls quiet, and answers again once it goes on, on the
-// host's virtual clock (the guest polls without pause) as on a real one (the
-// guest sleeps while it waits for input).
+// A guest that is asked whether it is there answers, unless it is stopped:
+// then it falls quiet, and answers once it goes on, on the host's virtual
+// clock (the guest polls without pause) as on a real one (the guest sleeps
+// while it waits for input). Input sent to it asks it; nothing else does.
 TEST_F(DisplayLink, AServedGuestThatStopsFallsQuietAndAnswersWhenItGoesOn) {
     StartHost();
     for (const bool realTime : {false, true}) {
@@ -405,8 +406,13 @@ TEST_F(DisplayLink, AServedGuestThatStopsFallsQuietAndAnswersWhenItGoesOn) {
         pid_t pid = StartGuest({NELVO_PROBE_EXE}, {"NELVO_SCRIPT=" + (dir / "input.scr")},
                                Turn::Now, "", realTime);
         EXPECT_TRUE(ServeUntil([] { return pc::IsGraphicsMode(); }, 20)) << "its first frame";
-        EXPECT_TRUE(ServeUntil([] { return pc::GuestQuietSeconds() < 0.5; }, 20));
+        pc::GuestAsk();
+        EXPECT_TRUE(ServeUntil([] { return pc::GuestQuietSeconds() == 0; }, 20)) << "answered";
         kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(ServeUntil([] { return pc::GuestQuietSeconds() == 0; }, 2))
+            << "nobody asked it";
+        pc::GuestAsk();
         EXPECT_TRUE(ServeUntil([] { return pc::GuestQuietSeconds() > 2; }, 20));
         kill(pid, SIGCONT);
         EXPECT_TRUE(ServeUntil([] { return pc::GuestQuietSeconds() < 0.5; }, 20))

@@ -55,6 +55,47 @@ int Count(const test::Image& image, unsigned colour) {
     return count;
 }
 
+// Every process of the tree under pid (pid first), by /proc's children.
+std::vector<int> ProcessTree(int pid) {
+    std::vector<int> tree = {pid};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        const std::string id = std::to_string(tree[i]);
+        std::istringstream children(test::ReadFile("/proc/" + id + "/task/" + id + "/children"));
+        for (int child; children >> child;) tree.push_back(child);
+    }
+    return tree;
+}
+
+// How often each process has been woken: its context switches, by pid.
+std::map<int, long> Wakeups(const std::vector<int>& pids) {
+    std::map<int, long> wakeups;
+    for (int pid : pids) {
+        std::istringstream status(test::ReadFile("/proc/" + std::to_string(pid) + "/status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                wakeups[pid] += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return wakeups;
+}
+
+// The processes of the tree under pid that woke up in a span of seconds,
+// with how often ("" when none did).
+std::string WokenIn(int pid, std::chrono::seconds span) {
+    const std::vector<int> tree = ProcessTree(pid);
+    const std::map<int, long> before = Wakeups(tree);
+    std::this_thread::sleep_for(span);
+    std::string woken;
+    for (const auto& [id, count] : Wakeups(tree)) {
+        auto was = before.find(id);
+        if (was == before.end() || count == was->second) continue;
+        const std::string comm = test::ReadFile("/proc/" + std::to_string(id) + "/comm");
+        woken += comm.substr(0, comm.find('\n')) + " " + std::to_string(count - was->second) + "; ";
+    }
+    return woken;
+}
+
 // Light grey pixels (the console's text) in a band of the picture.
 int GreyPixels(const test::Image& image, int top, int bottom) {
     int count = 0;
@@ -290,6 +331,55 @@ TEST(SessionWindow, AShellThatStopsAnsweringIsToldOfAndShownAgain) {
     ASSERT_GT(shell, 0);
     EXPECT_TRUE(toldOf) << "the console tells that the shell does not answer";
     EXPECT_TRUE(shownAgain) << "the desktop as it was, once the shell goes on";
+    EXPECT_EQ(session.exitCode, 1) << session.err;
+}
+
+// Nothing wakes while the user does nothing: at the desktop neither nelvo
+// nor the shell (nor the run waiting for its turn), at the DOS prompt
+// neither nelvo nor the user's shell. (After the prompt, Execute's PAUSE.)
+TEST(SessionWindow, NothingWakesWhileTheDesktopOrThePromptWaitsForTheUser) {
+    ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
+    test::XServer x;
+    ASSERT_TRUE(x.Ready());
+    test::TempDir dir;
+    test::WriteFile(dir / "session.scr",
+                    "wait 3\nkey Enter\nwait 12\n" + ExecuteSteps("command") +
+                        "wait 12\ntype exit\nkey Enter\nwait 1\nkey Enter\nwait 3\n"
+                        "key e\nwait 1\nkey y\n");
+    test::RunResult session;
+    std::thread run([&] { session = test::WindowSession(x, dir); });
+    unsigned long window = 0;
+    WaitFor([&] { return (window = test::NelvoWindow(x)) != 0; }, 30s);
+    test::Image screen;
+    auto shows = [&](const std::function<bool()>& what) {
+        return window &&
+               WaitFor([&] { return x.Capture(std::to_string(window), screen) && what(); }, 30s);
+    };
+    // The desktop, once the tip of the day is gone.
+    const bool desktop =
+        shows([&] { return screen.width == 640 && screen.Pixel(320, 240) == test::VgaRgb(3); });
+    const int nelvo = test::FindProcess(NELVO_STARTUP_EXE, dir.path());
+    std::string atDesktop = "not looked at", atPrompt = "not looked at";
+    if (desktop && nelvo > 0) {
+        std::this_thread::sleep_for(1s);
+        atDesktop = WokenIn(nelvo, 3s);
+    }
+    // The console with the prompt: grey on black.
+    const bool prompt =
+        desktop && shows([&] {
+            return Count(screen, test::VgaRgb(0)) > screen.width * screen.height * 9 / 10 &&
+                   GreyPixels(screen, 0, screen.height) > 20;
+        });
+    if (prompt && nelvo > 0) {
+        std::this_thread::sleep_for(1s);
+        atPrompt = WokenIn(nelvo, 3s);
+    }
+    run.join();
+    ASSERT_TRUE(desktop) << session.err;
+    ASSERT_GT(nelvo, 0);
+    EXPECT_EQ(atDesktop, "") << "woken at the desktop";
+    ASSERT_TRUE(prompt) << session.err;
+    EXPECT_EQ(atPrompt, "") << "woken at the prompt";
     EXPECT_EQ(session.exitCode, 1) << session.err;
 }
 

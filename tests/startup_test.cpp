@@ -152,7 +152,8 @@ bool OnPath(const std::string& name) {
 
 // Stands in for NELVO110.EXE: logs each start, and on /BOOT leaves
 // NELVO_TEST_BAT as its RUN.BAT and ends with 2; a restart ends with 1.
-constexpr const char* kFakeShell = R"sh(#!/bin/sh
+// Bash: dash redirects only descriptors 0 to 9, and the display's may be more.
+constexpr const char* kFakeShell = R"sh(#!/bin/bash
 pos=no
 if [ -n "$NELVO_SCRIPT_POS" ] && [ -f "$NELVO_SCRIPT_POS" ]; then pos=yes; fi
 printf 'start [%s] cwd=%s NELVO110=%s C=%s D=%s pos=%s posfile=%s\n' "$*" "$(pwd -P)" \

@@ -11,6 +11,9 @@
 
 namespace pc::detail {
 
+// A wait with no end but what it waits for.
+constexpr double kNoLimit = -1;
+
 class Backend {
    public:
     virtual ~Backend() = default;
@@ -22,7 +25,8 @@ class Backend {
     // the last frame yet): the hub tries again at a later poll.
     virtual bool Present() = 0;
     // Waits until host input arrives, one of fds is readable or the time
-    // has passed.
+    // has passed; with kNoLimit, for as long as it takes (never asked of a
+    // virtual clock).
     virtual void Idle(double seconds, const std::vector<int>& fds) = 0;
     // Seconds since the machine started. The headless clock is virtual.
     virtual double Elapsed() = 0;

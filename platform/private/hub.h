@@ -62,10 +62,14 @@ bool HasDisplay();
 void FinishBackend();
 // When a signal asked the process to end: the ending's work, then the end.
 void EndIfSignalled();
+// The pipe WakeFromSignal writes to, made once for the process; its reading
+// end is in every idle wait (WaitReadable), which empties it.
+void OpenWakePipe();
 
 // Descriptors that end an idle wait (WatchDescriptor).
 const std::vector<int>& WatchedDescriptors();
-// Waits up to seconds for one of fds to become readable (or to hang up).
+// Waits up to seconds (kNoLimit: for as long as it takes) for one of fds to
+// become readable (or to hang up).
 void WaitReadable(const std::vector<int>& fds, double seconds);
 
 // The kinds of poll the machine's routines report.
@@ -90,8 +94,9 @@ PointerState Pointer();
 // Puts the pointer where a guest's frame has it (the host's own driver
 // stands idle while a guest runs).
 void ShowPointer(int x, int y, bool visible);
-// Releases queued button changes as the polls go by (QueueHostButtons).
-void ReleaseQueuedButtons();
+// Releases queued button changes as the polls go by (QueueHostButtons);
+// true while some are still queued.
+bool ReleaseQueuedButtons();
 
 // While a guest is attached, input from the back end goes to it: this
 // sends what its connection carries and returns true; false when no guest
@@ -134,6 +139,9 @@ void ScriptTakePlace(const std::string& place);
 bool ScriptActive();
 bool ScriptFinished();
 bool ScriptProgressed();  // true once after a step was applied
+// Seconds until the script's wait under way ends; negative when its next
+// step wants the program's polls (a key, a move) or nothing is under way.
+double ScriptWaitLeft();
 
 // Screenshots (screenshot.cpp).
 bool WriteScreenPng(const std::string& hostFile, bool withPointer);

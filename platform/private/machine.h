@@ -130,6 +130,11 @@ struct PacingState {
     uint64_t seenVersion = ~0ULL;  // picture version at the last input poll
     int idlePolls = 0;
     double idleSince = 0;
+    // The program read the clock (Timer, the retrace) since it last slept:
+    // what it waits for may come with the time, so its sleeps stay short.
+    bool clockRead = false;
+    bool buttonsQueued = false;  // clicks still to be released to the program
+    double wakeWithin = -1;      // WakeWithin's limit for the next sleep (-1: none)
     double lastRealPoll = 0;
     // NELVO_TRACE: the first graphics picture shown, and the first time the
     // program has waited for input with nothing changing, are told once.
@@ -250,6 +255,10 @@ struct ProcessState {
     void (*closeRoutine)() = nullptr;
     // Set by the signal handler, acted on at the next poll.
     volatile std::sig_atomic_t endSignal = 0;
+    // A pipe a signal handler writes a byte to, so that an idle wait with
+    // no time limit ends at once (WakeFromSignal).
+    volatile std::sig_atomic_t wakeWrite = -1;
+    int wakeRead = -1;
     bool textLogOpened = false;
     std::FILE* textLog = nullptr;
 };
@@ -264,7 +273,6 @@ struct HostedGuest {
     uint8_t* screen = nullptr;
     // Whether it answers, on the monotonic clock: when it last sent
     // anything (or was let go), and the last ping.
-    double heardAt = 0;
     double pingedAt = 0;
     bool pingAnswered = true;
 };

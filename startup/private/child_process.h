@@ -72,6 +72,8 @@ void StopChild(Child& child, int sig, double graceSeconds, ChildResult& result);
 void HandleStopSignals();
 // The signal (SIGTERM or SIGHUP) that asked us to stop; 0 when none has.
 int StopRequest();
+// Whether a child stopped, went on or ended since the last call (SIGCHLD).
+bool TakeChildChange();
 
 // The full name of a program on PATH, or "" when there is none.
 std::string FindOnPath(const std::string& name);

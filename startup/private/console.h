@@ -59,10 +59,11 @@ class Console {
    private:
     bool ReadOutput();  // true when the program wrote something
     void SendReplies();
-    bool Draw();       // what changed, while the console is on the display; true when drawn
-    void CopyCells();  // every cell and the cursor onto the text screen
-    void Appear();     // onto the display, if not there yet
-    void PollMouse();  // the mouse, reported to a program that wants it
+    bool Draw();  // what changed, while the console is on the display; true when drawn
+    void WakeForFlash() const;  // the next idle wait ends with the bell's flash
+    void CopyCells();           // every cell and the cursor onto the text screen
+    void Appear();              // onto the display, if not there yet
+    void PollMouse();           // the mouse, reported to a program that wants it
     void ShowCloseQuestion(const std::string& name);  // a close of the window came
 
     bool visible_ = false;

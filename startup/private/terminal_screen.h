@@ -62,6 +62,8 @@ class TerminalScreen {
     // Something changed since the last call (a flash of the bell ends with
     // the time: now is seconds on any steady clock).
     bool TakeChanged(double now = 0);
+    // Seconds from now until the bell's flash ends (negative: none shows).
+    double FlashLeft(double now) const { return flashUntil_ < 0 ? -1 : flashUntil_ - now; }
 
    private:
     friend struct TerminalCallbacks;
