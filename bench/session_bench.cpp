@@ -1,7 +1,10 @@
 // A boot cycle as the user lives it, timed through NELVO_TRACE: the launch
-// round trip (from the shell's exit code 2, through a RUN.BAT that runs
-// `true`, to the desktop shown again), against a plain fork and exec of
-// `sh -c true` measured in the same run, before and after the session; the
+// round trip (from the shell's exit code 2, through a RUN.BAT that runs a
+// static program that notes its start, to the desktop shown again), and the
+// same from the click (the last change of the buttons the shell read: it
+// starts a link at the press) to the
+// program's start and from there to the desktop shown, against a plain fork
+// and exec of `sh -c true` measured in the same run, before and after; the
 // peak memory of every run of the shell and of nelvo; and a program that
 // writes 10 MB to the console. Headless always, and in a window under Xvfb
 // when it is there.
@@ -69,8 +72,10 @@ struct Event {
 };
 
 struct Session {
-    std::vector<double> roundTrips;  // seconds, shell exit 2 to desktop shown
-    std::vector<double> batches;     // seconds, RUN.BAT start to end
+    std::vector<double> roundTrips;      // seconds, shell exit 2 to desktop shown
+    std::vector<double> clickToStart;    // seconds, the button's release to the program's start
+    std::vector<double> startToDesktop;  // seconds, the program's start to the desktop shown
+    std::vector<double> batches;         // seconds, RUN.BAT start to end
     std::vector<double>
         restarts;          // seconds, shell started (or let go, when it waited) to desktop shown
     long shellPeakKb = 0;  // the largest of every run of the shell, when sampled
@@ -100,9 +105,13 @@ long SampleShellPeak(const std::atomic<bool>& running) {
     return peak;
 }
 
+// The link's command that runs the static program noting its start.
+constexpr const char* kStamp = "stamp";
+
 // A session on a fresh install whose desktop has one link (a left click
-// starts it), clicked `launches` times; the link runs `command`. The script
-// leaves `settle` seconds after the last launch before it leaves the shell.
+// starts it), clicked `launches` times; the link runs `command` (kStamp: the
+// stamp program, copied beside the session). The script leaves `settle`
+// seconds after the last launch before it leaves the shell.
 Session RunSession(const std::string& command, int launches, std::map<std::string, std::string> env,
                    double settle = 0.3, bool sampleMemory = false) {
     Session s;
@@ -112,8 +121,13 @@ Session RunSession(const std::string& command, int launches, std::map<std::strin
     pid_t setup = Spawn({NELVO_STARTUP_EXE, "setup", root.string()}, {});
     waitpid(setup, nullptr, 0);
     fs::path config = root / "NELVO" / "DATA" / "CONFIG";
+    std::string run = command;
+    if (command == kStamp) {
+        run = (dir / "stamp").string();
+        fs::copy_file(NELVO_STAMP_EXE, run);
+    }
     std::ofstream(config / "DESKLINK.DAT", std::ios::binary)
-        << std::string("\x01\x00", 2) << Link("Run", command, 100, 100);
+        << std::string("\x01\x00", 2) << Link("Run", run, 100, 100);
     std::ofstream(config / "DESKTOP.CFG", std::ios::binary) << "$LinkMenuOnLeftClick,\"0\"\r\n";
     std::ofstream(config / "NELVO.CFG", std::ios::binary)
         << "$ThemeFile,\"DEFAULT\"\r\n$TipOfTheDay,\"0\"\r\n$ConfirmExit,\"0\"\r\n"
@@ -149,11 +163,19 @@ Session RunSession(const std::string& command, int launches, std::map<std::strin
         std::getline(in, e.detail);
         events.push_back(e);
     }
-    double exited = -1, batch = -1, started = -1;
+    double exited = -1, batch = -1, started = -1, clicked = -1, programStarted = -1;
     for (const Event& e : events) {
         std::istringstream detail(e.detail);
         std::string word;
-        if (e.name == "shell-end") {
+        if (e.name == "button-down" || e.name == "button-up") {
+            // The last change of the buttons the shell read before it left
+            // (it starts a link at the press).
+            clicked = e.time;
+        } else if (e.name == "program-start") {
+            if (clicked >= 0) s.clickToStart.push_back(e.time - clicked);
+            clicked = -1;
+            programStarted = e.time;
+        } else if (e.name == "shell-end") {
             int code = 0;
             detail >> code;
             exited = code == 2 ? e.time : -1;
@@ -168,6 +190,8 @@ Session RunSession(const std::string& command, int launches, std::map<std::strin
             started = e.detail.empty() ? e.time : -1;  // not the boot
         } else if (e.name == "desktop-shown" && exited >= 0) {
             s.roundTrips.push_back(e.time - exited);
+            if (programStarted >= 0) s.startToDesktop.push_back(e.time - programStarted);
+            programStarted = -1;
             if (started >= 0) s.restarts.push_back(e.time - started);
             exited = -1;
         }
@@ -214,6 +238,13 @@ void Report(benchmark::State& state, const Session& s, const std::vector<double>
     state.counters["restart_ratio"] = none > 0 ? Median(s.restarts) / none : 0;
     state.counters["sh_true_ms"] = sh * 1e3;
     state.counters["ratio"] = sh > 0 ? trip / sh : 0;
+    if (!s.clickToStart.empty()) {
+        const double click = Median(s.clickToStart), back = Median(s.startToDesktop);
+        state.counters["click_to_start_ms"] = click * 1e3;
+        state.counters["click_ratio"] = sh > 0 ? click / sh : 0;
+        state.counters["start_to_desktop_ms"] = back * 1e3;
+        state.counters["start_to_desktop_ratio"] = sh > 0 ? back / sh : 0;
+    }
     state.counters["nelvo_peak_MB"] = s.nelvoPeakKb / 1024.0;
     if (!s.ok || s.roundTrips.empty()) state.SkipWithError("the session did not run through");
 }
@@ -233,7 +264,7 @@ BENCHMARK(BM_ShellMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_LaunchRoundTrip_Headless(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> baseline = ShTrueRuns(200), noop = NoopRuns(200);
-        Session s = RunSession("true", 40, {{"NELVO_VIDEO", "headless"}});
+        Session s = RunSession(kStamp, 40, {{"NELVO_VIDEO", "headless"}});
         std::vector<double> after = ShTrueRuns(200), noopAfter = NoopRuns(200);
         baseline.insert(baseline.end(), after.begin(), after.end());
         noop.insert(noop.end(), noopAfter.begin(), noopAfter.end());
@@ -255,7 +286,7 @@ void BM_LaunchRoundTrip_Window(benchmark::State& state) {
     XServer x;
     for (auto _ : state) {
         std::vector<double> baseline = ShTrueRuns(200), noop = NoopRuns(200);
-        Session s = RunSession("true", 20,
+        Session s = RunSession(kStamp, 20,
                                {{"DISPLAY", x.display()}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
         std::vector<double> after = ShTrueRuns(200), noopAfter = NoopRuns(200);
         baseline.insert(baseline.end(), after.begin(), after.end());

@@ -39,11 +39,8 @@ void ShowBanner() {
     for (const char* temp : kConfigTemps) pc::DeleteFile(base + "DATA\\CONFIG\\" + temp);
 
     std::string runState = base + "DATA\\TEMP\\RUNSTAT.TMP";
-    int handle = pc::FileOpen(runState, pc::FileMode::Output);
     // It lives for the session: written out, without waiting for the disk.
-    bool written = handle && pc::FilePrintLine(handle, "1") && pc::FileWritten(handle);
-    if (handle) pc::FileClose(handle);
-    if (!written) {
+    if (!pc::WriteWholeFile(runState, "1\r\n")) {
         pc::TextMode();
         pc::PrintLine("Nelvo could not write " + runState + ".");
         pc::PrintLine("Make sure the disk is not full or write-protected, and start Nelvo again.");

@@ -37,22 +37,14 @@ static bool AssociationsOn() {
     return SettingRoundsToOne(kNelvoCfg, "AssignFileTypes", "1");
 }
 
-// Writes the lines with CR LF to a temporary file beside the batch file and
-// puts it in the batch file's place in one step, so NELVO.BAT never finds a
-// half-written RUN.BAT. It lives for one launch: nothing waits for the disk.
-// False when it could not be done; the old batch file is then left as it
-// was.
+// Writes the lines with CR LF as the batch file. It lives for one launch:
+// nothing waits for the disk, and NELVO.BAT reads it only once the shell
+// has ended with code 2, which it does only when the file was written
+// whole. False when it could not be.
 static bool WriteBatchFile(const std::string& path, const std::vector<std::string>& lines) {
-    const std::string temp = path.substr(0, path.size() - 3) + "TMP";
-    const int handle = pc::FileOpen(temp, pc::FileMode::Output);
-    if (!handle) return false;
-    bool written = true;
-    for (const std::string& line : lines) written = written && pc::FilePrintLine(handle, line);
-    written = pc::FileWritten(handle) && written;
-    pc::FileClose(handle);
-    if (written && pc::ReplaceScratchFile(temp, path)) return true;
-    pc::DeleteFile(temp);
-    return false;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return pc::WriteWholeFile(path, text);
 }
 
 // A directory as the batch file names it: %NELVO110% stands for the install

@@ -35,10 +35,7 @@ bool BSave(const std::string& path, uint16_t segment, uint16_t offset, uint16_t 
         PutWord(bytes, 5, length);
         detail::CopyFromVideo(offset, reinterpret_cast<uint8_t*>(bytes.data()) + kHeaderSize,
                               length);
-        int handle = FileOpen(path, FileMode::Output);
-        if (!handle) return false;
-        bool written = FileWrite(handle, bytes.data(), static_cast<long>(bytes.size()));
-        return detail::CloseFileChecked(handle) && written;
+        return WriteWholeFile(path, bytes);
     });
 }
 

@@ -225,8 +225,4 @@ bool ReplaceFile(const std::string& source, const std::string& target) {
     return Replace(source, target, true);
 }
 
-bool ReplaceScratchFile(const std::string& source, const std::string& target) {
-    return Replace(source, target, false);
-}
-
 }  // namespace pc

@@ -424,6 +424,18 @@ bool FileWritten(int handle) {
     return file && WriteOut(*file);
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    return NoThrow(false, [&] {
+        const int handle = FileOpen(path, FileMode::Binary);
+        if (!handle) return false;
+        OpenFile* file = FindWritable(handle);
+        const bool written = file && WriteBytes(*file, bytes.data(), bytes.size()) &&
+                             WriteOut(*file) &&
+                             ftruncate(file->fd, static_cast<off_t>(bytes.size())) == 0;
+        return detail::CloseFileChecked(handle) && written;
+    });
+}
+
 bool FileFlush(int handle) {
     OpenFile* file = Find(handle);
     if (!file) return false;

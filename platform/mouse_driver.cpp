@@ -65,6 +65,10 @@ void MouseInterrupt(MouseRegs& regs) {
             break;
         case 3:
             detail::OnPoll(detail::Poll::Mouse);
+            // The moments a click begins and ends, as the program learns of them.
+            if (!d.reportedButtons && d.buttons) detail::Trace("button-down");
+            if (d.reportedButtons && !d.buttons) detail::Trace("button-up");
+            d.reportedButtons = d.buttons;
             regs.bx = static_cast<int16_t>(d.buttons);
             regs.cx = static_cast<int16_t>(d.x);
             regs.dx = static_cast<int16_t>(d.y);

@@ -29,8 +29,8 @@ constexpr int kIdlePollsBeforeSleepWatching = 2;
 // waiting for its user: more than a loop that empties the buffer makes.
 constexpr int kIdlePollsTraced = 10;
 
-// A line "SECONDS EVENT" on the monotonic clock, appended to NELVO_TRACE's
-// file when it names one (for the benchmarks).
+}  // namespace
+
 void Trace(const char* event) {
     const char* name = std::getenv("NELVO_TRACE");
     if (!name || !*name) return;
@@ -45,6 +45,9 @@ void Trace(const char* event) {
     (void)ignored;
     close(fd);
 }
+
+namespace {
+
 constexpr double kScriptEndAfter = 2.0;  // seconds of nothing new after the last step
 constexpr double kVirtualPollTime = 0.001;
 constexpr double kLongestRealStep = 0.1;

@@ -280,6 +280,13 @@ bool FileFlush(int handle);
 // false when some of it could not be written (a full disk, say). A file
 // that then takes another's place through ReplaceFile reaches the disk there.
 bool FileWritten(int handle);
+// Makes bytes the whole of the file at path (made if missing): written over
+// the old contents in place, then cut to length, with nothing waiting for
+// the disk. For files that live for one launch (DATA\TEMP's), read only once
+// their writer is done: emptying a file first, or renaming a new one over
+// it, makes ext4 put it on the disk at once, which costs some 100 us a file
+// against some 13 us in place. False when it could not be written whole.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // Deletes every file matching the pattern (* and ? in the last part only).
 // Returns the number deleted. Matching ignores case, * takes any run of
@@ -302,9 +309,6 @@ std::string CurDir();  // such as C:\NELVO, in capitals; the root is "C:\"
 // disk first; a missing target is fine. On failure both stay as they were
 // (so also when the two lie on different host file systems).
 bool ReplaceFile(const std::string& source, const std::string& target);
-// The same one step for a file that lives for one launch (DATA\TEMP's):
-// a reader never finds it half-written, but nothing waits for the disk.
-bool ReplaceScratchFile(const std::string& source, const std::string& target);
 bool DeleteFile(const std::string& path);
 // A plain existence test, no side effects: true for a file or a directory.
 bool FileExistsOnDisk(const std::string& path);

@@ -60,6 +60,9 @@ void Opened(Backend* backend);
 bool HasDisplay();
 // The back end's part of the end of the process (Backend::Finish).
 void FinishBackend();
+// A line "SECONDS EVENT" on the monotonic clock, appended to NELVO_TRACE's
+// file when it names one (for the benchmarks).
+void Trace(const char* event);
 // When a signal asked the process to end: the ending's work, then the end.
 void EndIfSignalled();
 // The pipe WakeFromSignal writes to, made once for the process; its reading

@@ -100,6 +100,7 @@ struct MouseState {
     int x = kScreenWidth / 2;
     int y = kScreenHeight / 2;
     int buttons = 0;
+    int reportedButtons = 0;    // as function 3 last told the program
     int hostButtons = 0;        // as the host has them now
     bool eventsWanted = false;  // WantMouseEvents
     std::deque<MouseEvent> events;
