@@ -171,6 +171,7 @@ void BM_Reentry(benchmark::State& state) {
     state.counters["noop_ms"] = base * 1e3;
     state.counters["ver_ms"] = Median(version) * 1e3;
     state.counters["boot_ms"] = Median(boot) * 1e3;
+    state.counters["boot_ratio"] = Median(boot) / base;
     state.counters["picture_ms"] = Median(picture) * 1e3;
     state.counters["usable_ms"] = Median(usable) * 1e3;
     state.counters["picture_ratio"] = Median(picture) / base;

@@ -178,7 +178,9 @@ class GuestBackend final : public Backend {
 
     void Finish() override {
         // The last picture is worth a short wait for the host to take the
-        // one before it.
+        // one before it; one that is on its way already needs none (the host
+        // reads it from the screen it maps, after our end too).
+        if (PictureShown()) return;
         double deadline = MonotonicSeconds() + 0.25;
         while (!lost_ && awaitingShown_ && MonotonicSeconds() < deadline) {
             WaitReadable({socket_}, deadline - MonotonicSeconds());

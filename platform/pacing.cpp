@@ -109,10 +109,13 @@ bool HasDisplay() {
 }
 
 // The picture a program starts with has not been drawn by it: it is shown
-// only once the program has drawn something.
+// only once the program has drawn something, and then once it has drawn for
+// a frame's time or waits for input, so that its first frame is whole (the
+// desktop put back with its menu bar, say).
 void Opened(Backend* backend) {
     Pacing().backend.reset(backend);
     Pacing().presented = PictureVersion();
+    Pacing().lastPresent = backend->Elapsed();
 }
 
 void AllowWindow(const WindowSource* source) {
@@ -174,6 +177,10 @@ uint64_t PictureVersion() {
            (v.graphics ? 1ULL << 62 : 0);
 }
 
+bool PictureShown() {
+    return PictureVersion() == Pacing().presented;
+}
+
 void PresentIfChanged(bool now) {
     Backend& b = CurrentBackend();
     uint64_t version = PictureVersion();
@@ -216,6 +223,8 @@ void OnPoll(Poll kind) {
         return;
     }
     ++Pacing().idlePolls;
+    // Waiting for its user, the program has drawn what it will: shown now.
+    if (Pacing().idlePolls == kIdlePollsTraced && Pacing().watched.empty()) PresentIfChanged(true);
     if (!Pacing().tracedIdle && Pacing().idlePolls == kIdlePollsTraced && Vga().graphics) {
         Pacing().tracedIdle = true;
         Trace("program-waits");
@@ -228,8 +237,17 @@ void OnPoll(Poll kind) {
     const bool watching = !Pacing().watched.empty();
     if ((!b.IsVirtualTime() || watching) &&
         Pacing().idlePolls > (watching ? kIdlePollsBeforeSleepWatching : kIdlePollsBeforeSleep)) {
-        PresentIfChanged(true);
-        const double wait = IdleWait(b, now);
+        double wait = IdleWait(b, now);
+        if (const double due = Pacing().lastPresent + kFrame - b.Elapsed();
+            watching && !b.IsVirtualTime() && !PictureShown() && due > 0) {
+            // A program that waits for a child or a terminal shows what
+            // changed when its frame is due, as it would while busy: what the
+            // child does in the meantime (ends at once, say) comes in the
+            // same frame. One that waits for its user shows it now.
+            wait = wait == kNoLimit ? due : std::min(wait, due);
+        } else {
+            PresentIfChanged(true);
+        }
         Pacing().clockRead = false;
         Pacing().wakeWithin = -1;
         b.Idle(wait, Pacing().watched);

@@ -61,6 +61,7 @@ constexpr double kBlindWait = 0.05;
     X(SDL_RenderSetLogicalSize)   \
     X(SDL_SetHint)                \
     X(SDL_SetRenderDrawColor)     \
+    X(SDL_SetTextureBlendMode)    \
     X(SDL_SetWindowFullscreen)    \
     X(SDL_ShowCursor)             \
     X(SDL_StartTextInput)         \
@@ -122,6 +123,8 @@ class SdlBackend final : public Backend {
         texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STREAMING, 640, 480);
         if (!texture_) return Fail(error);
+        // The picture is opaque: copied as it is, not blended pixel by pixel.
+        sdl_.SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         sdl_.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         sdl_.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
         sdl_.SDL_ShowCursor(SDL_DISABLE);

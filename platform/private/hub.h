@@ -162,5 +162,7 @@ void ClockInit();
 
 // Monotonic count of every change to what the screen shows.
 uint64_t PictureVersion();
+// Whether the picture now is the one the back end last presented.
+bool PictureShown();
 
 }  // namespace pc::detail
