@@ -66,6 +66,9 @@ constexpr double kBlindWait = 0.05;
     X(SDL_ShowCursor)             \
     X(SDL_StartTextInput)         \
     X(SDL_UpdateTexture)          \
+    X(SDL_LockTexture)            \
+    X(SDL_UnlockTexture)          \
+    X(SDL_GetRendererOutputSize)  \
     X(SDL_WaitEventTimeout)       \
     X(SDL_WarpMouseInWindow)
 
@@ -166,16 +169,34 @@ class SdlBackend final : public Backend {
             return true;
         }
         int width = 0, height = 0;
-        RenderRgb(pixels_.data(), width, height, true);
+        // Straight into the texture where its rows lie as RenderRgb writes
+        // them (640 pixels apart), else through our own copy.
+        void* locked = nullptr;
+        int pitch = 0;
+        if (sdl_.SDL_LockTexture(texture_, nullptr, &locked, &pitch) == 0 &&
+            pitch == kScreenWidth * 4) {
+            RenderRgb(static_cast<uint32_t*>(locked), width, height, true);
+            sdl_.SDL_UnlockTexture(texture_);
+        } else {
+            if (locked) sdl_.SDL_UnlockTexture(texture_);
+            RenderRgb(pixels_.data(), width, height, true);
+            SDL_Rect rows{0, 0, width, height};
+            sdl_.SDL_UpdateTexture(texture_, &rows, pixels_.data(), width * 4);
+        }
         if (width != logicalW_ || height != logicalH_) {
             logicalW_ = width;
             logicalH_ = height;
             sdl_.SDL_RenderSetLogicalSize(renderer_, width, height);
         }
         SDL_Rect area{0, 0, width, height};
-        sdl_.SDL_UpdateTexture(texture_, &area, pixels_.data(), width * 4);
-        sdl_.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        sdl_.SDL_RenderClear(renderer_);
+        // Black around the picture where it does not fill the window.
+        int outW = 0, outH = 0;
+        sdl_.SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        const int scale = std::max(1, std::min(outW / width, outH / height));
+        if (outW != width * scale || outH != height * scale) {
+            sdl_.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            sdl_.SDL_RenderClear(renderer_);
+        }
         sdl_.SDL_RenderCopy(renderer_, texture_, &area, nullptr);
         sdl_.SDL_RenderPresent(renderer_);
         return true;
