@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -31,45 +32,49 @@ constexpr double kBlindWait = 0.05;
 // SDL is loaded only when a window is wanted, so that a run without one (and
 // every restart of the shell in a boot cycle) does not pay for loading it and
 // the libraries it pulls in.
-#define NELVO_SDL_FUNCTIONS(X)    \
-    X(SDL_CreateRenderer)         \
-    X(SDL_CreateTexture)          \
-    X(SDL_CreateWindow)           \
-    X(SDL_DestroyRenderer)        \
-    X(SDL_DestroyWindow)          \
-    X(SDL_GetCurrentVideoDriver)  \
-    X(SDL_GetDisplayBounds)       \
-    X(SDL_GetDisplayUsableBounds) \
-    X(SDL_GetError)               \
-    X(SDL_GetModState)            \
-    X(SDL_GetNumVideoDisplays)    \
-    X(SDL_GetWindowBordersSize)   \
-    X(SDL_GetWindowFlags)         \
-    X(SDL_GetWindowPosition)      \
-    X(SDL_GetWindowSize)          \
-    X(SDL_GetWindowWMInfo)        \
-    X(SDL_HasEvents)              \
-    X(SDL_Init)                   \
-    X(SDL_PollEvent)              \
-    X(SDL_PumpEvents)             \
-    X(SDL_Quit)                   \
-    X(SDL_RenderClear)            \
-    X(SDL_RenderCopy)             \
-    X(SDL_RenderLogicalToWindow)  \
-    X(SDL_RenderPresent)          \
-    X(SDL_RenderSetIntegerScale)  \
-    X(SDL_RenderSetLogicalSize)   \
-    X(SDL_SetHint)                \
-    X(SDL_SetRenderDrawColor)     \
-    X(SDL_SetTextureBlendMode)    \
-    X(SDL_SetWindowFullscreen)    \
-    X(SDL_ShowCursor)             \
-    X(SDL_StartTextInput)         \
-    X(SDL_UpdateTexture)          \
-    X(SDL_LockTexture)            \
-    X(SDL_UnlockTexture)          \
-    X(SDL_GetRendererOutputSize)  \
-    X(SDL_WaitEventTimeout)       \
+#define NELVO_SDL_FUNCTIONS(X)      \
+    X(SDL_CreateRenderer)           \
+    X(SDL_CreateTexture)            \
+    X(SDL_CreateWindow)             \
+    X(SDL_DestroyRenderer)          \
+    X(SDL_DestroyWindow)            \
+    X(SDL_GetCurrentVideoDriver)    \
+    X(SDL_GetDisplayBounds)         \
+    X(SDL_GetDisplayUsableBounds)   \
+    X(SDL_GetError)                 \
+    X(SDL_GetModState)              \
+    X(SDL_GetNumVideoDisplays)      \
+    X(SDL_GetWindowBordersSize)     \
+    X(SDL_GetWindowFlags)           \
+    X(SDL_GetWindowPosition)        \
+    X(SDL_GetWindowSize)            \
+    X(SDL_GetWindowWMInfo)          \
+    X(SDL_GetWindowSurface)         \
+    X(SDL_FillRect)                 \
+    X(SDL_LockSurface)              \
+    X(SDL_UnlockSurface)            \
+    X(SDL_MapRGB)                   \
+    X(SDL_UpdateWindowSurfaceRects) \
+    X(SDL_HasEvents)                \
+    X(SDL_Init)                     \
+    X(SDL_PollEvent)                \
+    X(SDL_PumpEvents)               \
+    X(SDL_Quit)                     \
+    X(SDL_RenderClear)              \
+    X(SDL_RenderCopy)               \
+    X(SDL_RenderLogicalToWindow)    \
+    X(SDL_RenderPresent)            \
+    X(SDL_RenderSetIntegerScale)    \
+    X(SDL_RenderSetLogicalSize)     \
+    X(SDL_SetHint)                  \
+    X(SDL_SetRenderDrawColor)       \
+    X(SDL_SetTextureBlendMode)      \
+    X(SDL_SetWindowFullscreen)      \
+    X(SDL_ShowCursor)               \
+    X(SDL_StartTextInput)           \
+    X(SDL_UpdateTexture)            \
+    X(SDL_GetRendererOutputSize)    \
+    X(SDL_WaitEventTimeout)         \
     X(SDL_WarpMouseInWindow)
 
 struct SdlApi {
@@ -121,15 +126,17 @@ class SdlBackend final : public Backend {
         NoteWindowedPlace();
         placeChangedAt_ = 0;  // as it was
         if (keptShown && kept.fullScreen) ToggleFullScreen();
-        renderer_ = sdl_.SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) return Fail(error);
-        texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, 640, 480);
-        if (!texture_) return Fail(error);
-        // The picture is opaque: copied as it is, not blended pixel by pixel.
-        sdl_.SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-        sdl_.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        sdl_.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        // On X11 the picture goes straight into the window's own memory
+        // (shared with the X server), and only the rows that changed go to
+        // the server. Elsewhere, or when SDL_RENDER_DRIVER asks for another
+        // renderer, through SDL's renderer.
+        const char* driver = sdl_.SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0 && Environ("SDL_RENDER_DRIVER").empty() &&
+            sdl_.SDL_GetWindowSurface(window_)) {
+            direct_ = true;
+        } else if (!OpenRenderer()) {
+            return Fail(error);
+        }
         sdl_.SDL_ShowCursor(SDL_DISABLE);
         sdl_.SDL_StartTextInput();
         // The X11 connection's descriptor tells when input is waiting.
@@ -140,10 +147,24 @@ class SdlBackend final : public Backend {
         }
         start_ = MonotonicSeconds();
         pixels_.resize(kScreenWidth * kScreenHeight);
+        frame_.resize(kScreenWidth * kScreenHeight);
         return true;
     }
 
     const char* Name() const override { return "sdl"; }
+
+    bool OpenRenderer() {
+        renderer_ = sdl_.SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) return false;
+        texture_ = sdl_.SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, 640, 480);
+        if (!texture_) return false;
+        // The picture is opaque: copied as it is, not blended pixel by pixel.
+        sdl_.SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        sdl_.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        sdl_.SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        return true;
+    }
 
     void Pump() override {
         SDL_Event e;
@@ -156,33 +177,34 @@ class SdlBackend final : public Backend {
         }
         if (exposed_) {
             exposed_ = false;
+            shownValid_ = false;  // all of it again
             Present();
         }
     }
 
     bool Present() override {
+        if (direct_) return PresentDirect();
         if (windows_ && windows_->Taken()) {
             // Another program's window is in the middle: black around it.
             sdl_.SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
             sdl_.SDL_RenderClear(renderer_);
             sdl_.SDL_RenderPresent(renderer_);
+            shownValid_ = false;
             return true;
         }
         int width = 0, height = 0;
-        // Straight into the texture where its rows lie as RenderRgb writes
-        // them (640 pixels apart), else through our own copy.
-        void* locked = nullptr;
-        int pitch = 0;
-        if (sdl_.SDL_LockTexture(texture_, nullptr, &locked, &pitch) == 0 &&
-            pitch == kScreenWidth * 4) {
-            RenderRgb(static_cast<uint32_t*>(locked), width, height, true);
-            sdl_.SDL_UnlockTexture(texture_);
-        } else {
-            if (locked) sdl_.SDL_UnlockTexture(texture_);
-            RenderRgb(pixels_.data(), width, height, true);
-            SDL_Rect rows{0, 0, width, height};
-            sdl_.SDL_UpdateTexture(texture_, &rows, pixels_.data(), width * 4);
+        RenderRgb(frame_.data(), width, height, true);
+        // The very pixels the window shows already (the desktop put back
+        // as the last run left it, say): nothing to send.
+        const size_t bytes = static_cast<size_t>(width) * height * 4;
+        if (shownValid_ && width == logicalW_ && height == logicalH_ &&
+            std::memcmp(frame_.data(), pixels_.data(), bytes) == 0) {
+            return true;
         }
+        std::swap(frame_, pixels_);
+        shownValid_ = true;
+        SDL_Rect rows{0, 0, width, height};
+        sdl_.SDL_UpdateTexture(texture_, &rows, pixels_.data(), width * 4);
         if (width != logicalW_ || height != logicalH_) {
             logicalW_ = width;
             logicalH_ = height;
@@ -200,6 +222,92 @@ class SdlBackend final : public Backend {
         sdl_.SDL_RenderCopy(renderer_, texture_, &area, nullptr);
         sdl_.SDL_RenderPresent(renderer_);
         return true;
+    }
+
+    // The picture into the window's memory at the largest whole scale that
+    // fits, in the middle, on black; of a picture like the last one only the
+    // band of rows that changed goes to the X server.
+    bool PresentDirect() {
+        SDL_Surface* surface = sdl_.SDL_GetWindowSurface(window_);
+        if (!surface) return false;
+        if (windows_ && windows_->Taken()) {
+            // Another program's window is in the middle: black around it.
+            sdl_.SDL_FillRect(surface, nullptr, 0);
+            SDL_Rect all{0, 0, surface->w, surface->h};
+            sdl_.SDL_UpdateWindowSurfaceRects(window_, &all, 1);
+            shownValid_ = false;
+            return true;
+        }
+        int width = 0, height = 0;
+        RenderRgb(frame_.data(), width, height, true);
+        const int scale = std::max(1, std::min(surface->w / width, surface->h / height));
+        const int left = (surface->w - width * scale) / 2;
+        const int top = (surface->h - height * scale) / 2;
+        const bool whole = !shownValid_ || surface != shownSurface_ || width != logicalW_ ||
+                           height != logicalH_ || scale != scale_ || left != left_ || top != top_;
+        int first = 0, last = height - 1;
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        auto same = [&](int row) {
+            return std::memcmp(&frame_[static_cast<size_t>(row) * width],
+                               &pixels_[static_cast<size_t>(row) * width], rowBytes) == 0;
+        };
+        if (!whole) {
+            while (first < height && same(first)) ++first;
+            if (first == height) return true;  // the very pixels the window shows
+            while (last > first && same(last)) --last;
+        }
+        if (SDL_MUSTLOCK(surface) && sdl_.SDL_LockSurface(surface) != 0) return false;
+        if (whole) sdl_.SDL_FillRect(surface, nullptr, 0);
+        PutRows(surface, first, last, width, scale, left, top);
+        if (SDL_MUSTLOCK(surface)) sdl_.SDL_UnlockSurface(surface);
+        SDL_Rect band{0, 0, surface->w, surface->h};
+        if (!whole) {
+            band = SDL_Rect{std::max(0, left), std::max(0, top + first * scale),
+                            std::min(surface->w, width * scale),
+                            std::min(surface->h, (last - first + 1) * scale)};
+        }
+        sdl_.SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+        std::swap(frame_, pixels_);
+        shownValid_ = true;
+        shownSurface_ = surface;
+        logicalW_ = width;
+        logicalH_ = height;
+        scale_ = scale;
+        left_ = left;
+        top_ = top;
+        return true;
+    }
+
+    // Rows first to last of frame_, each pixel scale times across and down,
+    // at left, top of the surface; what lies outside it is left out.
+    void PutRows(SDL_Surface* surface, int first, int last, int width, int scale, int left,
+                 int top) {
+        const SDL_PixelFormat* format = surface->format;
+        const int bytes = format->BytesPerPixel;
+        // The X server's usual layout is ours: a pixel is copied as it is.
+        const bool ours = bytes == 4 && format->Rmask == 0xFF0000 && format->Gmask == 0xFF00 &&
+                          format->Bmask == 0xFF;
+        const int fromX = std::max(0, -left), toX = std::min(width * scale, surface->w - left);
+        auto* base = static_cast<uint8_t*>(surface->pixels);
+        for (int row = first; row <= last; ++row) {
+            const uint32_t* in = &frame_[static_cast<size_t>(row) * width];
+            for (int copy = 0; copy < scale; ++copy) {
+                const int y = top + row * scale + copy;
+                if (y < 0 || y >= surface->h) continue;
+                uint8_t* out = base + static_cast<size_t>(y) * surface->pitch;
+                for (int x = fromX; x < toX; ++x) {
+                    const uint32_t argb = in[x / scale];
+                    uint8_t* at = out + static_cast<size_t>(left + x) * bytes;
+                    if (ours) {
+                        std::memcpy(at, &argb, 4);
+                        continue;
+                    }
+                    const uint32_t pixel = sdl_.SDL_MapRGB(format, (argb >> 16) & 0xFF,
+                                                           (argb >> 8) & 0xFF, argb & 0xFF);
+                    std::memcpy(at, &pixel, static_cast<size_t>(bytes));  // little-endian
+                }
+            }
+        }
     }
 
     void Idle(double seconds, const std::vector<int>& fds) override {
@@ -252,8 +360,8 @@ class SdlBackend final : public Backend {
 
     void WarpPointer(int x, int y) override {
         if (!(sdl_.SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
-        int wx = 0, wy = 0;
-        sdl_.SDL_RenderLogicalToWindow(renderer_, x + 0.5f, y + 0.5f, &wx, &wy);
+        int wx = left_ + x * scale_ + scale_ / 2, wy = top_ + y * scale_ + scale_ / 2;
+        if (!direct_) sdl_.SDL_RenderLogicalToWindow(renderer_, x + 0.5f, y + 0.5f, &wx, &wy);
         sdl_.SDL_WarpMouseInWindow(window_, wx, wy);
     }
 
@@ -408,6 +516,12 @@ class SdlBackend final : public Backend {
     }
 
     void Move(int x, int y) {
+        if (direct_) {
+            // From the window's pixels to the picture's (the renderer does
+            // that itself).
+            x = (x - left_ + scale_ * kScreenWidth) / scale_ - kScreenWidth;
+            y = (y - top_ + scale_ * kScreenHeight) / scale_ - kScreenHeight;
+        }
         HostInput({.kind = HostEvent::Kind::MouseMove,
                    .x = std::clamp(x, 0, kScreenWidth - 1),
                    .y = std::clamp(y, 0, kScreenHeight - 1)});
@@ -536,7 +650,14 @@ class SdlBackend final : public Backend {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> pixels_;  // what the window shows
+    std::vector<uint32_t> frame_;   // the next picture, until it is shown
+    bool shownValid_ = false;       // pixels_ is on the window, as it is
+    bool direct_ = false;           // into the window's memory, not through a renderer
+    // Where the last picture went on the window (direct_): its surface, whole
+    // scale and top left corner.
+    SDL_Surface* shownSurface_ = nullptr;
+    int scale_ = 1, left_ = 0, top_ = 0;
     double start_ = 0;
     int buttons_ = 0;
     int logicalW_ = 0, logicalH_ = 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "nelvolib.h"
 #include "platform.h"
@@ -617,7 +619,16 @@ RunResult WindowSession(const XServer& x, const TempDir& dir,
                                               {"MESA_SHADER_CACHE_DISABLE", "true"},
                                               {"NELVO_SCRIPT", dir / "session.scr"}};
     for (const auto& [name, value] : extra) env[name] = value;
-    return Run(argv, env, dir.path(), 120);
+    // An X server that has just answered xdpyinfo has been seen, with the
+    // machine loaded, to refuse the next connection: that session is tried
+    // again rather than counted against nelvo.
+    RunResult result;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        result = Run(argv, env, dir.path(), 120);
+        if (result.err.find("cannot open a window on display") == std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return result;
 }
 
 std::string ExecuteSteps(const std::string& command) {
