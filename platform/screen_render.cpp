@@ -1,6 +1,7 @@
 // Turns the machine's screen into host pixels: the planes through the VGA
 // palette, or the text screen through the 8x16 character font, with the
 // mouse pointer on top.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -75,13 +76,16 @@ constexpr const char* kArrow[] = {
     "BB...BWWB...", "B.....BWWB..", "......BWWB..", ".......BB...",
 };
 
-void DrawPointer(uint32_t* pixels, int width, int height) {
+constexpr int kArrowRows = static_cast<int>(sizeof(kArrow) / sizeof(kArrow[0]));
+
+// The pointer over the picture, in its rows first to last only.
+void DrawPointer(uint32_t* pixels, int width, int height, int first = 0, int last = 1 << 20) {
     PointerState p = Pointer();
     if (!p.visible) return;
-    for (int row = 0; row < static_cast<int>(sizeof(kArrow) / sizeof(kArrow[0])); ++row) {
+    for (int row = 0; row < kArrowRows; ++row) {
         for (int col = 0; kArrow[row][col]; ++col) {
             int x = p.x + col, y = p.y + row;
-            if (x < 0 || y < 0 || x >= width || y >= height) continue;
+            if (x < 0 || y < first || x >= width || y >= height || y > last) continue;
             char c = kArrow[row][col];
             if (c == 'B') pixels[y * width + x] = kPalette[0];
             if (c == 'W') pixels[y * width + x] = kPalette[15];
@@ -95,26 +99,74 @@ uint32_t PaletteColour(int colour) {
     return kPalette[colour & 15];
 }
 
+// Rows first to last of the graphics screen into pixels (640 a row), the
+// pointer over them.
+void RenderGraphicsRows(uint32_t* pixels, int first, int last, bool withPointer) {
+    const VgaState& v = Vga();
+    // Eight pixels a byte of each plane, the leftmost in the top bit.
+    const uint8_t* p0 = v.planes[0];
+    const uint8_t* p1 = v.planes[1];
+    const uint8_t* p2 = v.planes[2];
+    const uint8_t* p3 = v.planes[3];
+    constexpr int kRowBytes = kScreenWidth / 8;
+    uint32_t* out = pixels + static_cast<size_t>(first) * kScreenWidth;
+    for (int byte = first * kRowBytes; byte < (last + 1) * kRowBytes; ++byte, out += 8) {
+        const uint32_t colours = kSpread[p0[byte]] | kSpread[p1[byte]] << 1 |
+                                 kSpread[p2[byte]] << 2 | kSpread[p3[byte]] << 3;
+        std::memcpy(out, &kPairs[colours & 0xFF], sizeof(PixelPair));
+        std::memcpy(out + 2, &kPairs[colours >> 8 & 0xFF], sizeof(PixelPair));
+        std::memcpy(out + 4, &kPairs[colours >> 16 & 0xFF], sizeof(PixelPair));
+        std::memcpy(out + 6, &kPairs[colours >> 24], sizeof(PixelPair));
+    }
+    if (withPointer) DrawPointer(pixels, kScreenWidth, kScreenHeight, first, last);
+}
+
+bool RenderChangedRows(ShownScreen& shown, uint32_t* pixels, int& first, int& last) {
+    const VgaState& v = Vga();
+    const PointerState p = Pointer();
+    if (!v.graphics) return false;
+    constexpr int kRowBytes = kScreenWidth / 8;
+    const bool valid = shown.valid && shown.planes.size() == 4u * kPlaneBytes;
+    shown.planes.resize(4u * kPlaneBytes);
+    first = valid ? kScreenHeight : 0;
+    last = valid ? -1 : kScreenHeight - 1;
+    for (int row = 0; valid && row < kScreenHeight; ++row) {
+        for (int plane = 0; plane < 4; ++plane) {
+            const size_t at = static_cast<size_t>(plane) * kPlaneBytes + row * kRowBytes;
+            if (std::memcmp(&shown.planes[at], v.planes[plane] + row * kRowBytes, kRowBytes) != 0) {
+                first = std::min(first, row);
+                last = std::max(last, row);
+                break;
+            }
+        }
+    }
+    // The pointer's rows where it was and where it is, when it moved.
+    if (valid &&
+        (p.x != shown.pointer.x || p.y != shown.pointer.y || p.visible != shown.pointer.visible)) {
+        for (const PointerState& at : {shown.pointer, p}) {
+            if (!at.visible) continue;
+            first = std::min(first, std::max(0, at.y));
+            last = std::max(last, std::min(kScreenHeight - 1, at.y + kArrowRows - 1));
+        }
+    }
+    shown.valid = true;
+    shown.pointer = p;
+    if (first > last) return true;  // nothing to draw again
+    for (int plane = 0; plane < 4; ++plane) {
+        const size_t at = static_cast<size_t>(first) * kRowBytes;
+        std::memcpy(&shown.planes[plane * static_cast<size_t>(kPlaneBytes) + at],
+                    v.planes[plane] + at, static_cast<size_t>(last - first + 1) * kRowBytes);
+    }
+    RenderGraphicsRows(pixels, first, last, true);
+    return true;
+}
+
 void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer) {
     const VgaState& v = Vga();
     if (v.graphics) {
         width = kScreenWidth;
         height = kScreenHeight;
-        // Eight pixels a byte of each plane, the leftmost in the top bit.
-        const uint8_t* p0 = v.planes[0];
-        const uint8_t* p1 = v.planes[1];
-        const uint8_t* p2 = v.planes[2];
-        const uint8_t* p3 = v.planes[3];
-        uint32_t* out = pixels;
-        for (int byte = 0; byte < kPlaneBytes; ++byte, out += 8) {
-            const uint32_t colours = kSpread[p0[byte]] | kSpread[p1[byte]] << 1 |
-                                     kSpread[p2[byte]] << 2 | kSpread[p3[byte]] << 3;
-            std::memcpy(out, &kPairs[colours & 0xFF], sizeof(PixelPair));
-            std::memcpy(out + 2, &kPairs[colours >> 8 & 0xFF], sizeof(PixelPair));
-            std::memcpy(out + 4, &kPairs[colours >> 16 & 0xFF], sizeof(PixelPair));
-            std::memcpy(out + 6, &kPairs[colours >> 24], sizeof(PixelPair));
-        }
-        if (withPointer) DrawPointer(pixels, width, height);
+        RenderGraphicsRows(pixels, 0, kScreenHeight - 1, withPointer);
         return;
     }
     const TextState& t = Text();

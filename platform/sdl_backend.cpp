@@ -238,23 +238,34 @@ class SdlBackend final : public Backend {
             shownValid_ = false;
             return true;
         }
-        int width = 0, height = 0;
-        RenderRgb(frame_.data(), width, height, true);
+        const bool graphics = IsGraphicsMode();
+        const int width = kScreenWidth, height = graphics ? kScreenHeight : 400;
         const int scale = std::max(1, std::min(surface->w / width, surface->h / height));
         const int left = (surface->w - width * scale) / 2;
         const int top = (surface->h - height * scale) / 2;
         const bool whole = !shownValid_ || surface != shownSurface_ || width != logicalW_ ||
                            height != logicalH_ || scale != scale_ || left != left_ || top != top_;
         int first = 0, last = height - 1;
-        const size_t rowBytes = static_cast<size_t>(width) * 4;
-        auto same = [&](int row) {
-            return std::memcmp(&frame_[static_cast<size_t>(row) * width],
-                               &pixels_[static_cast<size_t>(row) * width], rowBytes) == 0;
-        };
-        if (!whole) {
-            while (first < height && same(first)) ++first;
-            if (first == height) return true;  // the very pixels the window shows
-            while (last > first && same(last)) --last;
+        if (graphics) {
+            // Only the rows whose planes (or pointer) changed are drawn again.
+            if (whole) shown_.valid = false;
+            RenderChangedRows(shown_, pixels_.data(), first, last);
+            if (first > last) return true;  // the very pixels the window shows
+        } else {
+            shown_.valid = false;
+            int w = 0, h = 0;
+            RenderRgb(frame_.data(), w, h, true);
+            const size_t rowBytes = static_cast<size_t>(width) * 4;
+            auto same = [&](int row) {
+                return std::memcmp(&frame_[static_cast<size_t>(row) * width],
+                                   &pixels_[static_cast<size_t>(row) * width], rowBytes) == 0;
+            };
+            if (!whole) {
+                while (first < height && same(first)) ++first;
+                if (first == height) return true;  // the very pixels the window shows
+                while (last > first && same(last)) --last;
+            }
+            std::swap(frame_, pixels_);
         }
         if (SDL_MUSTLOCK(surface) && sdl_.SDL_LockSurface(surface) != 0) return false;
         if (whole) sdl_.SDL_FillRect(surface, nullptr, 0);
@@ -267,7 +278,6 @@ class SdlBackend final : public Backend {
                             std::min(surface->h, (last - first + 1) * scale)};
         }
         sdl_.SDL_UpdateWindowSurfaceRects(window_, &band, 1);
-        std::swap(frame_, pixels_);
         shownValid_ = true;
         shownSurface_ = surface;
         logicalW_ = width;
@@ -278,7 +288,7 @@ class SdlBackend final : public Backend {
         return true;
     }
 
-    // Rows first to last of frame_, each pixel scale times across and down,
+    // Rows first to last of pixels_, each pixel scale times across and down,
     // at left, top of the surface; what lies outside it is left out.
     void PutRows(SDL_Surface* surface, int first, int last, int width, int scale, int left,
                  int top) {
@@ -290,7 +300,7 @@ class SdlBackend final : public Backend {
         const int fromX = std::max(0, -left), toX = std::min(width * scale, surface->w - left);
         auto* base = static_cast<uint8_t*>(surface->pixels);
         for (int row = first; row <= last; ++row) {
-            const uint32_t* in = &frame_[static_cast<size_t>(row) * width];
+            const uint32_t* in = &pixels_[static_cast<size_t>(row) * width];
             for (int copy = 0; copy < scale; ++copy) {
                 const int y = top + row * scale + copy;
                 if (y < 0 || y >= surface->h) continue;
@@ -658,6 +668,7 @@ class SdlBackend final : public Backend {
     // scale and top left corner.
     SDL_Surface* shownSurface_ = nullptr;
     int scale_ = 1, left_ = 0, top_ = 0;
+    ShownScreen shown_;  // the graphics screen as pixels_ has it
     double start_ = 0;
     int buttons_ = 0;
     int logicalW_ = 0, logicalH_ = 0;

@@ -110,6 +110,62 @@ const GraphicsCase kGraphicsCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RenderGraphics, testing::ValuesIn(kGraphicsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A window that draws again only what changed (RenderChangedRows) ends up
+// with the very pixels of a whole frame, after each of these changes, and is
+// told of a band that holds every row that changed and, when nothing did, of
+// none.
+TEST(RenderChangedRows, DrawsAgainWhatChangedAndEndsAsAWholeFrame) {
+    test::StartPlatform();
+    pc::GraphicsMode();
+    pc::detail::VgaState& v = pc::detail::Vga();
+    uint32_t state = 99u;
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < pc::kPlaneBytes; ++i)
+            v.planes[p][i] = static_cast<uint8_t>(NextRandom(state));
+    PlacePointer(true, 200, 100);
+    pc::detail::ShownScreen shown;
+    std::vector<uint32_t> window(640 * 480, 0);
+    int first = 0, last = 0;
+    ASSERT_TRUE(pc::detail::RenderChangedRows(shown, window.data(), first, last));
+    EXPECT_EQ(first, 0) << "the first frame is all of it";
+    EXPECT_EQ(last, 479);
+
+    struct Change {
+        const char* what;
+        int row;                 // a byte of plane 2 in this row changes; -1: none
+        int pointerX, pointerY;  // -1: the pointer is hidden
+        int first, last;         // the band that must at least be drawn; first > last: none
+    };
+    const Change changes[] = {
+        {"nothing", -1, 200, 100, 1, 0},
+        {"one row", 300, 200, 100, 300, 300},
+        {"the last row", 479, 200, 100, 479, 479},
+        {"the pointer moved down", -1, 200, 150, 100, 168},
+        {"the pointer hidden", -1, -1, -1, 150, 168},
+        {"the pointer shown at the top, a row below", 400, 5, 0, 0, 400},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        if (c.row >= 0) v.planes[2][c.row * 80 + 17] ^= 0x5A;
+        if (c.pointerX >= 0) {
+            PlacePointer(true, c.pointerX, c.pointerY);
+        } else {
+            PlacePointer(false, 0, 0);
+        }
+        ASSERT_TRUE(pc::detail::RenderChangedRows(shown, window.data(), first, last));
+        if (c.first > c.last) {
+            EXPECT_GT(first, last) << "nothing to draw again";
+        } else {
+            EXPECT_LE(first, c.first);
+            EXPECT_GE(last, c.last);
+        }
+        EXPECT_TRUE(window == Render(true, 640, 480)) << "the window is the whole frame";
+    }
+    pc::TextMode();
+    EXPECT_FALSE(pc::detail::RenderChangedRows(shown, window.data(), first, last))
+        << "the text screen is drawn whole";
+}
+
 struct TextCase {
     const char* name;
     uint32_t seed;

@@ -150,6 +150,18 @@ double ScriptWaitLeft();
 bool WriteScreenPng(const std::string& hostFile, bool withPointer);
 bool WriteTextScreen(const std::string& hostFile);
 void RenderRgb(uint32_t* pixels, int& width, int& height, bool withPointer);
+// What a window shows of the graphics screen, for RenderChangedRows.
+struct ShownScreen {
+    std::vector<uint8_t> planes;  // the four planes as last drawn
+    PointerState pointer;
+    bool valid = false;  // false: nothing shown yet, or not this
+};
+// In graphics mode: draws into pixels (640 x 480, what the window shows)
+// again only the rows that changed since shown was last taken (the planes,
+// or the pointer where it was and is), and gives them as first to last
+// (first > last: none); everything when shown is not valid. False, with
+// nothing done, in text mode.
+bool RenderChangedRows(ShownScreen& shown, uint32_t* pixels, int& first, int& last);
 
 // Seconds on the monotonic clock: real time, whatever the back end's clock
 // (pacing.cpp).
