@@ -286,7 +286,7 @@ void BM_LaunchRoundTrip_Window(benchmark::State& state) {
     XServer x;
     for (auto _ : state) {
         std::vector<double> baseline = ShTrueRuns(200), noop = NoopRuns(200);
-        Session s = RunSession(kStamp, 20,
+        Session s = RunSession(kStamp, 40,
                                {{"DISPLAY", x.display()}, {"MESA_SHADER_CACHE_DISABLE", "true"}});
         std::vector<double> after = ShTrueRuns(200), noopAfter = NoopRuns(200);
         baseline.insert(baseline.end(), after.begin(), after.end());

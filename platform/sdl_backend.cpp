@@ -305,6 +305,11 @@ class SdlBackend final : public Backend {
                 const int y = top + row * scale + copy;
                 if (y < 0 || y >= surface->h) continue;
                 uint8_t* out = base + static_cast<size_t>(y) * surface->pitch;
+                if (ours && scale == 1) {
+                    std::memcpy(out + static_cast<size_t>(left + fromX) * 4, in + fromX,
+                                static_cast<size_t>(toX - fromX) * 4);
+                    continue;
+                }
                 for (int x = fromX; x < toX; ++x) {
                     const uint32_t argb = in[x / scale];
                     uint8_t* at = out + static_cast<size_t>(left + x) * bytes;
