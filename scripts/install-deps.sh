@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps openbox dosbox nasm xfonts-base xterm vttest
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils gdb
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -109,6 +109,32 @@ void MakeDirs(const std::string& path) {
     std::filesystem::create_directories(path);
 }
 
+// The stacks of pid and of every process below it, as gdb tells them ("" when
+// gdb is not there).
+static std::string Stacks(pid_t pid) {
+    std::vector<pid_t> tree = {pid};
+    for (size_t i = 0; i < tree.size() && tree.size() < 16; ++i) {
+        const std::string id = std::to_string(tree[i]);
+        std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+        for (pid_t child; children >> child;) tree.push_back(child);
+    }
+    std::string stacks;
+    for (pid_t p : tree) {
+        std::string command =
+            "gdb -p " + std::to_string(p) +
+            " -batch -nx -ex 'thread apply all bt 30' 2>/dev/null | grep '^#\\|^Thread'";
+        std::FILE* out = popen(command.c_str(), "r");
+        if (!out) continue;
+        std::string comm;
+        std::ifstream("/proc/" + std::to_string(p) + "/comm") >> comm;
+        stacks += "process " + std::to_string(p) + " (" + comm + "):\n";
+        char line[512];
+        while (std::fgets(line, sizeof line, out)) stacks += line;
+        pclose(out);
+    }
+    return stacks;
+}
+
 RunResult Run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
               const std::string& cwd, int timeoutSeconds) {
     std::map<std::string, std::string> vars;
@@ -161,6 +187,9 @@ RunResult Run(const std::vector<std::string>& argv, const std::map<std::string, 
     while (open > 0) {
         int left = static_cast<int>(deadline - time(nullptr));
         if (left <= 0) {
+            // Where it hangs, for the failure's message.
+            result.err +=
+                "\n" + std::to_string(timeoutSeconds) + " s passed; stacks:\n" + Stacks(pid);
             kill(pid, SIGKILL);
             break;
         }
