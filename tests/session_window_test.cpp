@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -262,10 +263,19 @@ TEST(SessionWindow, UnderAWindowManagerTheWindowStaysWhereItWasLeft) {
     test::XServer x;
     ASSERT_TRUE(x.Ready());
     test::TempDir dir;
+    // Its environment made before the fork (see test::Run).
+    std::vector<std::string> environment = {"DISPLAY=" + x.display()};
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) environment.push_back(*e);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char openbox[] = "openbox";
+    char* args[] = {openbox, nullptr};
     const pid_t manager = fork();
     if (manager == 0) {
-        setenv("DISPLAY", x.display().c_str(), 1);
-        execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        execvpe("openbox", args, envp.data());
         _exit(127);
     }
     std::this_thread::sleep_for(1s);

@@ -158,6 +158,14 @@ RunResult Run(const std::vector<std::string>& argv, const std::map<std::string, 
     // these open, or reading them would wait for that program's end too.
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return {};
+    // Made before the fork: the child of a process with other threads may
+    // call nothing that allocates (another thread may have held the
+    // allocator's lock at the fork, and the child would wait for it forever).
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_RDONLY);
@@ -170,11 +178,6 @@ RunResult Run(const std::vector<std::string>& argv, const std::map<std::string, 
         // The program starts with its three standard descriptors only, as
         // from a clean login, whatever the test's own runner left open.
         close_range(3, ~0U, 0);
-        std::vector<char*> args, envp;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (auto& e : envStrings) envp.push_back(e.data());
-        envp.push_back(nullptr);
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
@@ -441,6 +444,9 @@ static int RunSelf(const std::vector<std::string>& args, std::string* out) {
     std::fflush(stderr);
     int pipeFds[2] = {-1, -1};
     if (out && pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    std::vector<char*> argv;  // before the fork (see Run)
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
@@ -449,9 +455,6 @@ static int RunSelf(const std::vector<std::string>& args, std::string* out) {
             close(pipeFds[0]);
             close(pipeFds[1]);
         }
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         execv("/proc/self/exe", argv.data());
         _exit(127);
     }
@@ -549,10 +552,10 @@ XServer::XServer() {
     // or left locked by one that died.
     int numbers[2];
     if (pipe(numbers) != 0) return;
+    const std::string fd = std::to_string(numbers[1]);  // before the fork (see Run)
     pid_ = fork();
     if (pid_ == 0) {
         close(numbers[0]);
-        const std::string fd = std::to_string(numbers[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
                "tcp", static_cast<char*>(nullptr));
         _exit(127);

@@ -355,6 +355,13 @@ class Xterm {
         env.push_back("HOME=" + folder);
         env.push_back("LC_ALL=C.UTF-8");
         const std::string err = folder + "/xterm.err";
+        // Made before the fork: the child of a process with other threads
+        // must not allocate (see test::Run).
+        std::vector<char*> args, envp;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             const int null = open("/dev/null", O_RDONLY);
@@ -362,11 +369,6 @@ class Xterm {
             dup2(null, 0);
             dup2(log, 1);
             dup2(log, 2);
-            std::vector<char*> args, envp;
-            for (std::string& a : argv) args.push_back(a.data());
-            args.push_back(nullptr);
-            for (std::string& e : env) envp.push_back(e.data());
-            envp.push_back(nullptr);
             execve(args[0], args.data(), envp.data());
             _exit(127);
         }
