@@ -2,6 +2,7 @@
 // keeps its error handling (a long jump) inside libpng: no frame of ours lies between.
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,11 +38,43 @@ int16_t NearestColour(int red, int green, int blue) {
     return best;
 }
 
+// The chunks of a PNG file that make its picture: the critical ones, the
+// transparency and the colour space's few fixed-size ones. Text, profiles
+// and the rest say nothing a 16-colour icon can show, and libpng would take
+// a chunk's length on trust (a chunk claiming 2 GB in a file of 178 bytes
+// made it ask for 2 GB) and inflate a compressed one to whatever it holds.
+// False, with why, when a chunk runs past the end of the file.
+static bool PictureChunks(const uint8_t* data, size_t size, std::vector<uint8_t>& kept,
+                          std::string& why) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    kept.assign(data, data + std::min<size_t>(size, 8));
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;  // libpng says what
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const uint32_t length = static_cast<uint32_t>(data[at]) << 24 | data[at + 1] << 16 |
+                                data[at + 2] << 8 | data[at + 3];
+        if (length > size - at - 12) {
+            why = "is damaged (a chunk runs past the end of the file).";
+            return false;
+        }
+        const std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
+        const bool critical = (type[0] & 0x20) == 0;
+        if (critical || type == "tRNS" || type == "gAMA" || type == "sRGB" || type == "cHRM") {
+            kept.insert(kept.end(), data + at, data + at + 12 + length);
+        }
+        at += 12 + length;
+        if (type == "IEND") break;
+    }
+    return true;
+}
+
 bool DecodePng(const uint8_t* data, size_t size, IconCells& cells, std::string& why) {
+    std::vector<uint8_t> picture;
+    if (!PictureChunks(data, size, picture, why)) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) {
+    if (!png_image_begin_read_from_memory(&image, picture.data(), picture.size())) {
         why = std::string("is not a PNG picture that can be read (") + image.message + ").";
         png_image_free(&image);
         return false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -260,6 +261,43 @@ TEST(IconFiles, PngPicturesComeInAsTheNearestColoursAndGoOutAsTheyAre) {
     const std::string junk = "\x89PNG\r\n\x1a\nnot really";
     EXPECT_FALSE(DecodePng(reinterpret_cast<const uint8_t*>(junk.data()), junk.size(), cells, why));
     EXPECT_EQ(cells, before);
+}
+
+// A chunk of its own put into a PNG after its header (IHDR).
+std::vector<uint8_t> WithChunk(std::vector<uint8_t> png, const char* type, uint32_t length,
+                               const std::string& data) {
+    std::vector<uint8_t> chunk = {static_cast<uint8_t>(length >> 24),
+                                  static_cast<uint8_t>(length >> 16),
+                                  static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, chunk.size() - 4);
+    for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<uint8_t>(crc >> shift));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    return png;
+}
+
+// Of the chunks besides the picture's nothing is taken on trust: one that
+// claims more than the file holds is a damaged file (libpng asked for all
+// of it, 2 GB for 178 bytes), and text, however much, is passed over.
+TEST(IconFiles, APngsOtherChunksAreNotTakenOnTrust) {
+    IconCells all = BlankCells();
+    for (int i = 0; i < kIconCells; ++i) all[i] = int16_t(i % 16);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(EncodePng(all, png));
+    IconCells cells = BlankCells();
+    std::string why;
+    const std::vector<uint8_t> claims = WithChunk(png, "tEXt", 0x7AE40084u, "Comment");
+    EXPECT_FALSE(DecodePng(claims.data(), claims.size(), cells, why));
+    EXPECT_EQ(why, "is damaged (a chunk runs past the end of the file).");
+    EXPECT_EQ(cells, BlankCells());
+
+    const std::string text = "Comment" + std::string(1, '\0') + std::string(100000, 'x');
+    const std::vector<uint8_t> talks =
+        WithChunk(WithChunk(png, "tEXt", static_cast<uint32_t>(text.size()), text), "zTXt", 3,
+                  "abc");  // not even deflated
+    ASSERT_TRUE(DecodePng(talks.data(), talks.size(), cells, why)) << why;
+    EXPECT_EQ(cells, all);
 }
 
 // ---------------------------------------------------------------------------
