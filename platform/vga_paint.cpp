@@ -135,6 +135,18 @@ void Take(TakenMap& taken, int y, int left, int right) {
     row[last] |= tail;
 }
 
+// Whether the whole screen is one colour: each plane all set or all clear.
+bool OneColour(const detail::VgaState& v) {
+    for (int plane = 0; plane < 4; ++plane) {
+        const uint8_t* bytes = v.planes[plane];
+        if ((bytes[0] != 0 && bytes[0] != 0xFF) ||
+            std::memcmp(bytes, bytes + 1, kPlaneBytes - 1) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void Paint(int x, int y, int fill, int border) {
@@ -145,6 +157,15 @@ void Paint(int x, int y, int fill, int border) {
     fill &= 15;
     border &= 15;
     if (detail::PixelAt(v, x, y) == border) return;
+    if (OneColour(v)) {
+        // Every pixel is the starting one's colour, not the border's: the
+        // whole screen is the area (the desktop's first fill, say).
+        for (int row = 0; row < kScreenHeight; ++row) {
+            detail::FillSpan(v, row, 0, kScreenWidth - 1, fill);
+        }
+        ++v.changes;
+        return;
+    }
 
     TakenMap taken;
     const BorderInk ink = InkOf(border);

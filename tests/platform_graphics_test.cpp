@@ -507,6 +507,28 @@ TEST(PaintTest, FillsTheWholeScreen) {
         EXPECT_EQ(PlaneByte(3, offset), 0x00);
     }
     EXPECT_EQ(pc::Point(639, 479), 3);
+    // A screen of one colour, from anywhere: all of it, unless it is the
+    // border's colour; with one pixel of the border's colour on it, the fill
+    // goes round that pixel.
+    struct Case {
+        int screen, x, y, fill, border, pixel, want;
+    } cases[] = {
+        {5, 320, 240, 2, 15, -1, 2},
+        {15, 0, 0, 2, 15, -1, 15},
+        {0, 639, 479, 9, 0, -1, 0},
+        {7, 10, 10, 1, 4, 4, 1},
+    };
+    for (const Case& c : cases) {
+        pc::GraphicsMode();
+        pc::FillBox(0, 0, 639, 479, c.screen);
+        if (c.pixel >= 0) pc::PSet(600, 400, c.pixel);
+        pc::Paint(c.x, c.y, c.fill, c.border);
+        EXPECT_EQ(pc::Point(0, 0), c.want) << c.screen << " " << c.fill << " " << c.border;
+        EXPECT_EQ(pc::Point(639, 479), c.want);
+        if (c.pixel >= 0) {
+            EXPECT_EQ(pc::Point(600, 400), c.pixel);
+        }
+    }
 }
 
 TEST(PaintTest, FollowsAWindingPathAcrossTheScreen) {
