@@ -80,13 +80,11 @@ double IdleWait(Backend& b, double now) {
         if (wait == kNoLimit || seconds < wait) wait = seconds;
     };
     if (Pacing().wakeWithin >= 0) within(Pacing().wakeWithin);
-    if (ScriptActive()) {
+    if (ScriptActive() && ScriptFinished()) {
+        within(Pacing().idleSince + kScriptEndAfter - now);
+    } else if (ScriptActive()) {
         const double left = ScriptWaitLeft();
-        if (ScriptFinished()) {
-            within(Pacing().idleSince + kScriptEndAfter - now);
-        } else {
-            within(left < 0 ? kIdleWait : left);
-        }
+        within(left < 0 ? kIdleWait : left);
     }
     return wait;
 }

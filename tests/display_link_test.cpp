@@ -169,6 +169,10 @@ class DisplayLink : public ::testing::Test {
         return done();
     }
 
+    // The place the host hands on, on a script of five steps, once a fake
+    // guest has left text as its place (length as its length; LeavePlace).
+    std::string PlaceAfterGuestLeaves(const std::string& text, uint32_t length);
+
     // The place the host leaves in a guest's screen, as a fake guest finds
     // it at its start.
     std::string PlaceHandedOn() {
@@ -453,6 +457,17 @@ int LeavePlace(int memory, const std::string& text, uint32_t length = UINT32_MAX
     return pwrite(memory, block, sizeof block, link::kPlaceAt) == sizeof block ? 0 : 1;
 }
 
+std::string DisplayLink::PlaceAfterGuestLeaves(const std::string& text, uint32_t length) {
+    StartHost("key a\nkey Esc\nwait 5\nkey b\nkey Esc\n");
+    pid_t pid = StartFakeGuest([&](int, int memory) { return LeavePlace(memory, text, length); });
+    int code = -1;
+    std::string error;
+    Serve(pid, code, error);
+    pc::GuestEnd();
+    EXPECT_EQ(code, 0);
+    return PlaceHandedOn();
+}
+
 // What a guest leaves as the place is read as anything could be there: a
 // length past the block, what is no place, numbers the script has no room
 // for. The host hands on what it took up, cut to its script.
@@ -470,16 +485,8 @@ std::ostream& operator<<(std::ostream& out, const PlaceCase& c) {
 class DisplayLinkPlace : public DisplayLink, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(DisplayLinkPlace, IsTakenUpOnlyAsFarAsItMakesSense) {
-    StartHost("key a\nkey Esc\nwait 5\nkey b\nkey Esc\n");
     const PlaceCase& c = GetParam();
-    pid_t pid =
-        StartFakeGuest([&](int, int memory) { return LeavePlace(memory, c.text, c.length); });
-    int code = -1;
-    std::string error;
-    Serve(pid, code, error);
-    pc::GuestEnd();
-    EXPECT_EQ(code, 0);
-    const std::string place = PlaceHandedOn();
+    const std::string place = PlaceAfterGuestLeaves(c.text, c.length);
     EXPECT_EQ(place.rfind(c.handedOn, 0), 0u) << place;
 }
 
@@ -511,16 +518,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A wait under way that a guest hands back goes on for no longer than a
 // wait can be.
 TEST_F(DisplayLink, AWaitHandedBackLastsNoLongerThanAWaitCan) {
-    StartHost("key a\nkey Esc\nwait 5\nkey b\nkey Esc\n");
-    pid_t pid = StartFakeGuest([](int, int memory) {
-        return LeavePlace(memory, "action 3\nclock 2000000000\nwaiting 1e300\n");
-    });
-    int code = -1;
-    std::string error;
-    Serve(pid, code, error);
-    pc::GuestEnd();
-    EXPECT_EQ(code, 0);
-    const std::string place = PlaceHandedOn();
+    const std::string place =
+        PlaceAfterGuestLeaves("action 3\nclock 2000000000\nwaiting 1e300\n", UINT32_MAX);
     double clock = 0, until = 0;
     ASSERT_EQ(std::sscanf(place.c_str(), "action 3\nmouse %*d %*d %*d\nclock %lf\nwaiting %lf",
                           &clock, &until),
@@ -535,12 +534,10 @@ TEST(DisplayLinkCycle, TheScriptGoesOnFromRunToRunWithoutATemporaryFolder) {
     test::TempDir dir;
     test::WriteFile(dir / "input.scr",
                     "wait 2\nkey Enter\n"  // the tip of the day
-                    "wait 1\nkey x\nwait 1\nkey n\n"
-                    "key Backspace\nkey Backspace\nkey Backspace\n"
-                    "type echo made >> made.txt\n"
-                    "key Enter\nkey Enter\n"
-                    "wait 1\nkey Enter\n"  // the console's PAUSE
-                    "wait 2\nkey e\nwait 1\nkey y\n");
+                    "wait 1\n" +
+                        test::ExecuteSteps("echo made >> made.txt") +
+                        "wait 1\nkey Enter\n"  // the console's PAUSE
+                        "wait 2\nkey e\nwait 1\nkey y\n");
     test::RunResult r =
         test::Run({NELVO_STARTUP_EXE, "run", "--root", dir / "c", "--home", dir.path()},
                   {{"NELVO_SCRIPT", dir / "input.scr"},

@@ -106,6 +106,18 @@ int GreyPixels(const test::Image& image, int top, int bottom) {
     return count;
 }
 
+// The desktop, once the tip of the day is gone: the middle of the screen is
+// the desktop's own colour.
+bool ShowsTheDesktop(const test::Image& image) {
+    return image.width == 640 && image.Pixel(320, 240) == test::VgaRgb(3);
+}
+
+// The console: at least grey pixels of text on black, nothing of the desktop.
+bool ShowsTheConsole(const test::Image& image, int grey) {
+    return Count(image, test::VgaRgb(0)) > image.width * image.height * 9 / 10 &&
+           GreyPixels(image, 0, image.height) > grey;
+}
+
 TEST(SessionWindow, OneWindowForTheShellTheConsoleAndThePrompt) {
     ASSERT_TRUE(test::HaveXTools()) << "Xvfb, xdotool, xdpyinfo or xwd missing";
     test::XServer x;
@@ -307,16 +319,12 @@ TEST(SessionWindow, AShellThatStopsAnsweringIsToldOfAndShownAgain) {
     std::thread run([&] { session = test::WindowSession(x, dir); });
     unsigned long window = 0;
     WaitFor([&] { return (window = test::NelvoWindow(x)) != 0; }, 30s);
-    // The desktop, once the tip of the day is gone (the middle of the
-    // screen is the desktop's own colour).
     test::Image before, told, after;
-    const bool looked = window && WaitFor(
-                                      [&] {
-                                          return x.Capture(std::to_string(window), before) &&
-                                                 before.width == 640 &&
-                                                 before.Pixel(320, 240) == test::VgaRgb(3);
-                                      },
-                                      30s);
+    const bool looked =
+        window &&
+        WaitFor(
+            [&] { return x.Capture(std::to_string(window), before) && ShowsTheDesktop(before); },
+            30s);
     std::this_thread::sleep_for(1s);
     if (looked) x.Capture(std::to_string(window), before);
     const int shell = test::FindProcess(dir / "c/NELVO/NELVO110.EXE", "/BOOT");
@@ -324,12 +332,7 @@ TEST(SessionWindow, AShellThatStopsAnsweringIsToldOfAndShownAgain) {
     if (looked && shell > 0) {
         kill(shell, SIGSTOP);
         toldOf = WaitFor(
-            [&] {
-                // The console: grey text on black, nothing of the desktop.
-                return x.Capture(std::to_string(window), told) &&
-                       Count(told, test::VgaRgb(0)) > told.width * told.height * 9 / 10 &&
-                       GreyPixels(told, 0, told.height) > 500;
-            },
+            [&] { return x.Capture(std::to_string(window), told) && ShowsTheConsole(told, 500); },
             15s);
         kill(shell, SIGCONT);
         shownAgain = WaitFor(
@@ -365,21 +368,15 @@ TEST(SessionWindow, NothingWakesWhileTheDesktopOrThePromptWaitsForTheUser) {
         return window &&
                WaitFor([&] { return x.Capture(std::to_string(window), screen) && what(); }, 30s);
     };
-    // The desktop, once the tip of the day is gone.
-    const bool desktop =
-        shows([&] { return screen.width == 640 && screen.Pixel(320, 240) == test::VgaRgb(3); });
+    const bool desktop = shows([&] { return ShowsTheDesktop(screen); });
     const int nelvo = test::FindProcess(NELVO_STARTUP_EXE, dir.path());
     std::string atDesktop = "not looked at", atPrompt = "not looked at";
     if (desktop && nelvo > 0) {
         std::this_thread::sleep_for(1s);
         atDesktop = WokenIn(nelvo, 3s);
     }
-    // The console with the prompt: grey on black.
-    const bool prompt =
-        desktop && shows([&] {
-            return Count(screen, test::VgaRgb(0)) > screen.width * screen.height * 9 / 10 &&
-                   GreyPixels(screen, 0, screen.height) > 20;
-        });
+    // The console with the prompt.
+    const bool prompt = desktop && shows([&] { return ShowsTheConsole(screen, 20); });
     if (prompt && nelvo > 0) {
         std::this_thread::sleep_for(1s);
         atPrompt = WokenIn(nelvo, 3s);
