@@ -406,7 +406,9 @@ TEST_F(DisplayLink, AServedGuestThatStopsFallsQuietAndAnswersWhenItGoesOn) {
     for (const bool realTime : {false, true}) {
         SCOPED_TRACE(realTime ? "real time" : "virtual time");
         test::TempDir dir;
-        test::WriteFile(dir / "input.scr", "wait 600\nkey Esc\n");  // longer than the test
+        // Longer than the test on either clock: polling without pause, the
+        // guest's virtual clock passes ten minutes in a fraction of a second.
+        test::WriteFile(dir / "input.scr", "wait 86400\nkey Esc\n");
         pid_t pid = StartGuest({NELVO_PROBE_EXE}, {"NELVO_SCRIPT=" + (dir / "input.scr")},
                                Turn::Now, "", realTime);
         EXPECT_TRUE(ServeUntil([] { return pc::IsGraphicsMode(); }, 20)) << "its first frame";
